@@ -1,0 +1,23 @@
+// Holds the main window for the units that address it without owning it.
+#include "platform/MainForm.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+QPointer<QWidget>& mainForm()
+{
+    static QPointer<QWidget> form;
+    return form;
+}
+}
+
+QWidget* MainForm()
+{
+    return mainForm();
+}
+
+void SetMainForm(QWidget* form)
+{
+    mainForm() = form;
+}
