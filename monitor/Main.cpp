@@ -1,0 +1,281 @@
+// The monitor window's handlers, its window procedure and its key preview.
+#include "monitor/Main.h"
+#include "ui_Main.h"
+
+#include "about/About.h"
+#include "filter/MIDIFilter.h"
+#include "midi/DI_ZAVI_Vurezed.h"
+#include "monitor/EventList.h"
+#include "platform/BitBtn.h"
+#include "platform/ErrorBox.h"
+#include "platform/MainForm.h"
+#include "settings/RegUtils.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QStatusBar>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+struct ColumnSpec {
+    const char16_t* caption;
+    int width;
+};
+
+// The byte-text caption puts its middle dots above those of the cells (13th and 27th character).
+constexpr ColumnSpec kColumns[] = {
+    {u"", 0},
+    {u"#", 70},
+    {u"     Hex    \u00B7   Decimal   \u00B7           Binary          ", 400},
+    {u"Type", 142},
+    {u"Chn", 70},
+    {u"Value 1", 170},
+    {u"Value 2", 70},
+};
+
+constexpr int kListWidth = 930;
+constexpr quint16 kSpaceKey = 32;
+
+}
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent)
+    , ui(std::make_unique<Ui::TForm1>())
+{
+    SetMainForm(this);
+    ui->setupUi(this);
+    EventsList = ui->EventsList;
+    ToolBar1 = ui->ToolBar1;
+    ToolButton1 = ui->ToolButton1;
+    StatusBar1 = ui->StatusBar1;
+    btnSetup = ui->btnSetup;
+    btnRun = ui->btnRun;
+    btnClear = ui->btnClear;
+    chkThru = ui->chkThru;
+    ToolButton2 = ui->ToolButton2;
+    ccNames = ui->ccNames;
+    ToolButton3 = ui->ToolButton3;
+    btnAbout = ui->btnAbout;
+    btnFilter = ui->btnFilter;
+    ToolButton4 = ui->ToolButton4;
+    BitBtn1 = ui->BitBtn1;
+    ToolButton5 = ui->ToolButton5;
+
+    setFixedSize(972, 453);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+    ToolBar1->setPalette(black);
+
+    btnSetup->setIcon(SetupGlyph());
+    btnFilter->setIcon(FilterGlyph());
+    btnRun->SetKind(TBitBtnKind::bkIgnore);
+    btnRun->setText(QStringLiteral("Run"));
+    btnClear->SetKind(TBitBtnKind::bkRetry);
+    btnClear->setText(QStringLiteral("Clear"));
+    btnAbout->SetKind(TBitBtnKind::bkHelp);
+    btnAbout->setText(QStringLiteral("About..."));
+    BitBtn1->SetKind(TBitBtnKind::bkClose);
+    BitBtn1->setText(QStringLiteral("Close"));
+    for (int cc = 0; cc < ControllerCount; ++cc)
+        ccNames->addItem(ControllerName(cc));
+    ccNames->hide();
+
+    connect(btnSetup, &QPushButton::clicked, this, [this] { btnSetupClick(btnSetup); });
+    connect(btnFilter, &QPushButton::clicked, this, [this] { btnFilterClick(btnFilter); });
+    connect(btnRun, &QPushButton::clicked, this, [this] { btnRunClick(btnRun); });
+    connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(btnClear); });
+    connect(btnAbout, &QPushButton::clicked, this, [this] { btnAboutClick(btnAbout); });
+    connect(chkThru, &QCheckBox::toggled, this, [this] { chkThruClick(chkThru); });
+
+    FormCreate(this);
+
+    EventsList->setFocus();
+    qApp->installEventFilter(this);
+}
+
+TForm1::~TForm1()
+{
+    if (MainForm() == this)
+        SetMainForm(nullptr);
+}
+
+void TForm1::FormCreate(QObject*)
+{
+    Form2 = new TForm2(this);
+
+    for (const ColumnSpec& column : kColumns)
+        EventsList->AddColumn(QString::fromUtf16(column.caption), column.width);
+
+    MIDI->OnShortMessage = [this](QObject* Sender, quint8 Status, quint8 Data1, quint8 Data2) {
+        HandleMidiMessage(Sender, Status, Data1, Data2);
+    };
+
+    for (bool& dropped : ChannelFilter)
+        dropped = false;
+
+    if (ReadIntegerSetting(kMidiThru, 0) != 0)
+        chkThru->setChecked(true);
+    chkThruClick(this);
+
+    MIDI->InPortIndex = ReadIntegerSetting(kMidiInPort, -1);
+    MIDI->OutPortIndex = ReadIntegerSetting(kMidiOutPort, -1);
+    if (MIDI->InPortIndex == -1 || MIDI->OutPortIndex == -1)
+        btnSetupClick(this);
+
+    int current = ReadIntegerSetting(kCurrent, -1);
+    if (current < 0 || current > 9) {
+        storeSetting(kCurrent, 0, QStringLiteral("Preset saving error!"));
+        current = 0;
+    }
+
+    Form2->Presets->SetTag(current);
+    Form2->Presets->SetItemIndex(current);
+    Form2->PresetsClick(this);
+}
+
+void TForm1::btnRunClick(QObject*)
+{
+    if (btnRun->text() == QLatin1String("Run")) {
+        btnRun->SetKind(TBitBtnKind::bkCancel);
+        btnRun->setText(QStringLiteral("Stop"));
+        btnSetup->setEnabled(false);
+        MIDI->OpenIn();
+        MIDI->OpenOut();
+        storeSetting(PresetName(Form2->Presets->Tag()), Form2->GetFilterMask(), QStringLiteral("Preset saving error!"));
+        Form2->Presets->setEnabled(false);
+        storeSetting(kCurrent, Form2->Presets->ItemIndex(), QStringLiteral("Registry saving error!"));
+    } else {
+        btnRun->SetKind(TBitBtnKind::bkIgnore);
+        btnRun->setText(QStringLiteral("Run"));
+        btnSetup->setEnabled(isEnabled());
+        MIDI->CloseIn();
+        MIDI->CloseOut();
+        Form2->Presets->setEnabled(true);
+    }
+}
+
+void TForm1::btnSetupClick(QObject*)
+{
+    MIDI->SetupPorts();
+    if (MIDI->InPortIndex == -1 || MIDI->OutPortIndex == -1) {
+        btnRun->setEnabled(false);
+        return;
+    }
+    btnRun->setEnabled(true);
+    storeSetting(kMidiInPort, MIDI->InPortIndex, QStringLiteral("Registry saving error!"));
+    storeSetting(kMidiOutPort, MIDI->OutPortIndex, QStringLiteral("Registry saving error!"));
+}
+
+void TForm1::chkThruClick(QObject*)
+{
+    storeSetting(kMidiThru, chkThru->isChecked() ? 1 : 0, QStringLiteral("Registry saving error!"));
+}
+
+void TForm1::btnFilterClick(QObject*)
+{
+    Form2->exec();
+}
+
+void TForm1::btnClearClick(QObject*)
+{
+    EventsList->Clear();
+    EventsList->resize(kListWidth, EventsList->height());
+}
+
+void TForm1::btnAboutClick(QObject*)
+{
+    AboutBox = new TAboutBox(this);
+    AboutBox->exec();
+    delete AboutBox;
+    AboutBox = nullptr;
+}
+
+void TForm1::FormKeyDown(QObject* Sender, quint16& Key, Qt::KeyboardModifiers)
+{
+    if (Key == kSpaceKey)
+        btnRunClick(Sender);
+}
+
+void TForm1::FormDeactivate(QObject*)
+{
+    EventsList->Scroll(1, 1);
+}
+
+void TForm1::FormClose(QObject*)
+{
+    // Unhooked before the filter window goes, so no message still in flight reads its boxes.
+    MIDI->OnShortMessage = nullptr;
+    delete Form2;
+    Form2 = nullptr;
+}
+
+void TForm1::HandleMidiMessage(QObject*, quint8 Status, quint8 Data1, quint8 Data2)
+{
+    ::HandleMessage(*this, Status, Data1, Data2);
+}
+
+bool TForm1::event(QEvent* e)
+{
+    if (const TMessage* message = MidiNotification(e)) {
+        TMessage routed = *message;
+        switch (routed.Msg) {
+        case MM_MIM_OPEN:
+        case MM_MIM_CLOSE: MIDI->HandleOpenClose(routed); break;
+        case MM_MIM_DATA: MIDI->HandleShortData(routed); break;
+        case MM_MIM_LONGDATA: MIDI->HandleLongData(routed); break;
+        default: break;
+        }
+    }
+    if (e->type() == QEvent::WindowDeactivate)
+        FormDeactivate(this);
+    return QMainWindow::event(e);
+}
+
+void TForm1::closeEvent(QCloseEvent* e)
+{
+    FormClose(this);
+    QMainWindow::closeEvent(e);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)
+        return keyPreview(watched, static_cast<QKeyEvent*>(e));
+    return QMainWindow::eventFilter(watched, e);
+}
+
+bool TForm1::keyPreview(QObject* watched, QKeyEvent* key)
+{
+    // Only the first delivery of a key, to the focused control of this window, is previewed.
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!target || target->window() != this || target != QApplication::focusWidget())
+        return false;
+    if (key->type() == QEvent::KeyPress) {
+        quint16 code = key->key() == Qt::Key_Space ? kSpaceKey : 0;
+        if (code != 0)
+            FormKeyDown(this, code, key->modifiers());
+    }
+    // Space on the focused Run button would toggle the state a second time by clicking it.
+    return key->key() == Qt::Key_Space && target == btnRun;
+}
+
+bool TForm1::ChannelDropped(int channel) const { return ChannelFilter[channel]; }
+bool TForm1::ClassBoxTicked(int box) const { return Form2->ClassBoxTicked(box); }
+bool TForm1::ThruTicked() const { return chkThru->isChecked(); }
+void TForm1::SendThru(quint8 Status, quint8 Data1, quint8 Data2) { MIDI->SendShortMsg(Status, Data1, Data2); }
+void TForm1::InsertRow(quint8 Status, quint8 Data1, quint8 Data2) { EventsList->InsertMessage(Status, Data1, Data2); }
+int TForm1::RowCount() const { return EventsList->RowCount(); }
+void TForm1::SetListWidth(int width) { EventsList->resize(width, EventsList->height()); }
+
+void TForm1::storeSetting(const QString& name, qint64 value, const QString& failureText)
+{
+    if (!WriteIntegerSetting(name, value))
+        ShowErrorBox(this, failureText, ErrorBoxIcon::None);
+}

@@ -1,0 +1,80 @@
+// The monitor window: start-up and shutdown, Run/Stop, the commands, and every received message.
+#pragma once
+
+#include "monitor/MessageHandler.h"
+#include "monitor/RowText.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+class QCheckBox;
+class QComboBox;
+class QStatusBar;
+class QWidget;
+class EventListView;
+class TBitBtn;
+class TForm2;
+
+class TForm1 : public QMainWindow, private MessageHandlerPorts {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Components, under their own names.
+    EventListView* EventsList;
+    QWidget* ToolBar1;
+    QWidget* ToolButton1;
+    QStatusBar* StatusBar1;
+    TBitBtn* btnSetup;
+    TBitBtn* btnRun;
+    TBitBtn* btnClear;
+    QCheckBox* chkThru;
+    QWidget* ToolButton2;
+    QComboBox* ccNames;
+    QWidget* ToolButton3;
+    TBitBtn* btnAbout;
+    TBitBtn* btnFilter;
+    QWidget* ToolButton4;
+    TBitBtn* BitBtn1;
+    QWidget* ToolButton5;
+
+    void FormCreate(QObject* Sender);
+    void FormClose(QObject* Sender);
+    void FormDeactivate(QObject* Sender);
+    void FormKeyDown(QObject* Sender, quint16& Key, Qt::KeyboardModifiers Shift);
+    void btnSetupClick(QObject* Sender);
+    void btnFilterClick(QObject* Sender);
+    void btnRunClick(QObject* Sender);
+    void btnClearClick(QObject* Sender);
+    void btnAboutClick(QObject* Sender);
+    void chkThruClick(QObject* Sender);
+    void HandleMidiMessage(QObject* Sender, quint8 Status, quint8 Data1, quint8 Data2);
+
+protected:
+    // The window procedure: routes the input device's notifications, then passes every event on.
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    bool ChannelDropped(int channel) const override;
+    bool ClassBoxTicked(int box) const override;
+    bool ThruTicked() const override;
+    void SendThru(quint8 Status, quint8 Data1, quint8 Data2) override;
+    void InsertRow(quint8 Status, quint8 Data1, quint8 Data2) override;
+    int RowCount() const override;
+    void SetListWidth(int width) override;
+
+    void storeSetting(const QString& name, qint64 value, const QString& failureText);
+    bool keyPreview(QObject* watched, QKeyEvent* key);
+
+    std::unique_ptr<Ui::TForm1> ui;
+};
+
+extern TForm1* Form1;

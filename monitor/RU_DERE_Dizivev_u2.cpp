@@ -1,0 +1,26 @@
+// Program entry: the MIDI object first, then the main window and its message loop.
+#include "midi/DI_ZAVI_Vurezed.h"
+#include "monitor/Main.h"
+#include "platform/RtMidiDevices.h"
+
+#include <QApplication>
+
+int main(int, char** argv)
+{
+    // The command line is not read: Qt is handed the program name alone.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    QApplication::setApplicationName(QStringLiteral("DA ZIDA Vevuzav v2.0"));
+
+    RtMidiDevices devices;
+    MidiUnit midiUnit(devices);
+    int exitCode = 0;
+    {
+        TForm1 form;
+        Form1 = &form;
+        form.show();
+        exitCode = QApplication::exec();
+        Form1 = nullptr;
+    }
+    return exitCode;
+}

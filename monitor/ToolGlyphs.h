@@ -1,0 +1,7 @@
+// The monitor window's own 16 x 16 glyphs for the Setup and Filter buttons.
+#pragma once
+
+#include <QIcon>
+
+QIcon SetupGlyph();
+QIcon FilterGlyph();
