@@ -10,6 +10,8 @@ namespace {
 constexpr auto ProductTitle = "DA ZIDA Vevuzav v2.0";
 // Shown as the link and used as the mail link's address, so the two cannot differ.
 constexpr auto MakerAddress = "monitor@example.org";
+// The whole box is drawn at 235 of 255; Qt keeps the level in 255ths, cutting off any fraction below.
+constexpr double Opacity = 235.0 / 255.0;
 }
 
 // The picture lives in this static library's resources, which the linker keeps only when asked for.
@@ -23,6 +25,7 @@ TAboutBox::TAboutBox(QWidget* owner)
 {
     loadAboutResources();
     setupUi(this);
+    setWindowOpacity(Opacity);
     ProductName->setText(QString::fromLatin1(ProductTitle));
     lbEmail->setText(QString::fromLatin1(MakerAddress));
     for (QLabel* label : {Copyright, Comments, static_cast<QLabel*>(lbEmail)})
