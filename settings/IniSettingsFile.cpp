@@ -89,6 +89,7 @@ QList<IniEntry> TopLevelEntries(const QList<QByteArray>& lines)
 std::optional<QString> DecodedValue(const QByteArray& rawValue)
 {
     QByteArray text;
+    qsizetype quotedOrEscapedEnd = 0; // trailing blanks are trimmed only outside quotes and escapes
     bool inQuotes = false;
     for (qsizetype i = 0; i < rawValue.size(); ++i) {
         const char ch = rawValue[i];
@@ -97,15 +98,20 @@ std::optional<QString> DecodedValue(const QByteArray& rawValue)
         } else if (ch == '\\' && i + 1 < rawValue.size()) {
             const char escaped = rawValue[++i];
             text += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped == 't' ? '\t' : escaped;
+            quotedOrEscapedEnd = text.size();
         } else if (!inQuotes && ch == ',') {
             return std::nullopt;
         } else if (!inQuotes && ch == ';') {
             break;
         } else {
             text += ch;
+            if (inQuotes)
+                quotedOrEscapedEnd = text.size();
         }
     }
-    QString value = QString::fromUtf8(text.trimmed());
+    while (text.size() > quotedOrEscapedEnd && (text.back() == ' ' || text.back() == '\t'))
+        text.chop(1);
+    const QString value = QString::fromUtf8(text);
     if (value.startsWith(QLatin1String("@@")))
         return value.mid(1);
     if (value.startsWith(u'@'))
