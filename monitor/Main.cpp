@@ -120,18 +120,18 @@ void TForm1::FormCreate(QObject*)
     for (bool& dropped : ChannelFilter)
         dropped = false;
 
-    if (ReadIntegerSetting(kMidiThru, 0) != 0)
+    if (ReadIntegerSetting(MidiThruValueName, MidiThruDefault) != 0)
         chkThru->setChecked(true);
     chkThruClick(this);
 
-    MIDI->InPortIndex = ReadIntegerSetting(kMidiInPort, -1);
-    MIDI->OutPortIndex = ReadIntegerSetting(kMidiOutPort, -1);
+    MIDI->InPortIndex = ReadIntegerSetting(MidiInPortValueName, MidiInPortDefault);
+    MIDI->OutPortIndex = ReadIntegerSetting(MidiOutPortValueName, MidiOutPortDefault);
     if (MIDI->InPortIndex == -1 || MIDI->OutPortIndex == -1)
         btnSetupClick(this);
 
-    int current = ReadIntegerSetting(kCurrent, -1);
+    int current = ReadIntegerSetting(CurrentPresetValueName, CurrentPresetDefault);
     if (current < 0 || current > 9) {
-        storeSetting(kCurrent, 0, QStringLiteral("Preset saving error!"));
+        storeSetting(CurrentPresetValueName, 0, QStringLiteral("Preset saving error!"));
         current = 0;
     }
 
@@ -148,9 +148,9 @@ void TForm1::btnRunClick(QObject*)
         btnSetup->setEnabled(false);
         MIDI->OpenIn();
         MIDI->OpenOut();
-        storeSetting(PresetName(Form2->Presets->Tag()), Form2->GetFilterMask(), QStringLiteral("Preset saving error!"));
+        storeSetting(PresetValueName(Form2->Presets->Tag()), Form2->GetFilterMask(), QStringLiteral("Preset saving error!"));
         Form2->Presets->setEnabled(false);
-        storeSetting(kCurrent, Form2->Presets->ItemIndex(), QStringLiteral("Registry saving error!"));
+        storeSetting(CurrentPresetValueName, Form2->Presets->ItemIndex(), QStringLiteral("Registry saving error!"));
     } else {
         btnRun->SetKind(TBitBtnKind::bkIgnore);
         btnRun->setText(QStringLiteral("Run"));
@@ -169,13 +169,13 @@ void TForm1::btnSetupClick(QObject*)
         return;
     }
     btnRun->setEnabled(true);
-    storeSetting(kMidiInPort, MIDI->InPortIndex, QStringLiteral("Registry saving error!"));
-    storeSetting(kMidiOutPort, MIDI->OutPortIndex, QStringLiteral("Registry saving error!"));
+    storeSetting(MidiInPortValueName, MIDI->InPortIndex, QStringLiteral("Registry saving error!"));
+    storeSetting(MidiOutPortValueName, MIDI->OutPortIndex, QStringLiteral("Registry saving error!"));
 }
 
 void TForm1::chkThruClick(QObject*)
 {
-    storeSetting(kMidiThru, chkThru->isChecked() ? 1 : 0, QStringLiteral("Registry saving error!"));
+    storeSetting(MidiThruValueName, chkThru->isChecked() ? 1 : 0, QStringLiteral("Registry saving error!"));
 }
 
 void TForm1::btnFilterClick(QObject*)
@@ -191,10 +191,8 @@ void TForm1::btnClearClick(QObject*)
 
 void TForm1::btnAboutClick(QObject*)
 {
-    AboutBox = new TAboutBox(this);
-    AboutBox->exec();
-    delete AboutBox;
-    AboutBox = nullptr;
+    TAboutBox AboutBox(this);
+    AboutBox.exec();
 }
 
 void TForm1::FormKeyDown(QObject* Sender, quint16& Key, Qt::KeyboardModifiers)
