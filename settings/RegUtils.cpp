@@ -1,32 +1,102 @@
 // Reads and writes one setting value in the per-user settings store, holding no state between calls.
 #include "settings/RegUtils.h"
 
+#include "settings/SettingsStore.h"
+
+#include <limits>
+
+namespace {
+
+// A text counts as an integer when it is decimal digits with an optional sign and fits 32 bits.
+std::optional<qint32> DecimalTextToInteger(const QString& text)
+{
+    const qsizetype digitsStart = (text.startsWith(u'+') || text.startsWith(u'-')) ? 1 : 0;
+    if (text.size() == digitsStart)
+        return std::nullopt;
+    for (qsizetype i = digitsStart; i < text.size(); ++i) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return std::nullopt;
+    }
+    bool converted = false;
+    const qint32 integer = text.toInt(&converted, 10);
+    if (!converted)
+        return std::nullopt;
+    return integer;
+}
+
+std::optional<QString> SettingValueToText(const SettingValue& value)
+{
+    if (const auto* text = std::get_if<QString>(&value))
+        return *text;
+    if (const auto* integer = std::get_if<qint32>(&value))
+        return QString::number(*integer);
+    return QString();
+}
+
+} // namespace
+
 QString PresetValueName(int presetIndex)
 {
     return QStringLiteral("Preset") + QString::number(presetIndex);
 }
 
-bool ReadRegistry(RegistryRoot, const QString&, const QString&, SettingValue&)
+std::optional<qint32> SettingValueToInteger(const SettingValue& value)
 {
-    return false;
-}
-
-bool WriteRegistry(RegistryRoot, const QString&, const QString&, SettingValue, DataKind)
-{
-    return false;
-}
-
-std::optional<qint32> SettingValueToInteger(const SettingValue&)
-{
+    if (const auto* integer = std::get_if<qint32>(&value))
+        return *integer;
+    if (const auto* text = std::get_if<QString>(&value))
+        return DecimalTextToInteger(*text);
     return std::nullopt;
 }
 
-int ReadIntegerSetting(const QString&, int defaultValue)
+bool ReadRegistry(RegistryRoot rootKey, const QString& keyPath, const QString& valueName,
+                  SettingValue& value)
 {
-    return defaultValue;
+    if (rootKey != HKEY_CURRENT_USER)
+        return false;
+    std::optional<SettingValue> stored = ReadStoredValue(keyPath, valueName);
+    if (!stored)
+        return false;
+    value = std::move(*stored);
+    return true;
 }
 
-bool WriteIntegerSetting(const QString&, qint64)
+bool WriteRegistry(RegistryRoot rootKey, const QString& keyPath, const QString& valueName,
+                   SettingValue value, DataKind dataKind)
 {
+    if (rootKey != HKEY_CURRENT_USER)
+        return false;
+    switch (dataKind) {
+    case DataKind::String:
+    case DataKind::ExpandString: {
+        // An expandable string is stored as a plain string, as the registry routine always did.
+        const std::optional<QString> text = SettingValueToText(value);
+        return text && StoreText(keyPath, valueName, *text);
+    }
+    case DataKind::Integer: {
+        // Nothing does not convert to an integer: storing a made-up 0 would hide a caller's fault.
+        const std::optional<qint32> integer = SettingValueToInteger(value);
+        return integer && StoreInteger(keyPath, valueName, *integer);
+    }
+    case DataKind::Unknown:
+    case DataKind::Binary:
+        break;
+    }
     return false;
+}
+
+int ReadIntegerSetting(const QString& valueName, int defaultValue)
+{
+    SettingValue value;
+    if (!ReadRegistry(HKEY_CURRENT_USER, SettingsKeyPath, valueName, value))
+        return defaultValue;
+    return SettingValueToInteger(value).value_or(defaultValue);
+}
+
+bool WriteIntegerSetting(const QString& valueName, qint64 value)
+{
+    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+        return false;
+    return WriteRegistry(HKEY_CURRENT_USER, SettingsKeyPath, valueName,
+                         static_cast<qint32>(value), DataKind::Integer);
 }

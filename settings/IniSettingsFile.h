@@ -1,0 +1,16 @@
+// The text of a settings file: finding one named value in it and putting one value into it.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The text stored under `valueName` in the top-level ([General]) section, or nothing when it is
+// absent or holds another kind (a list, raw bytes or another typed "@...(...)" value).
+std::optional<QString> FindIniValue(const QByteArray& fileText, const QString& valueName);
+
+// `fileText` with `valueName` set to `valueText`; every other line is kept byte for byte.
+// Nothing when the text cannot be stored (control characters other than tab and line breaks).
+std::optional<QByteArray> WithIniValue(const QByteArray& fileText, const QString& valueName,
+                                       const QString& valueText);

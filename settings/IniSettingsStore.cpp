@@ -1,0 +1,126 @@
+// The settings key as an INI file under the user's configuration folder, read and written afresh
+// by every call.
+#include "settings/SettingsStore.h"
+
+#include "settings/IniSettingsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+
+// QSettings is not used for the file itself: it keeps parsed files in a process-wide cache, so a
+// change by another program of the same size within one timestamp tick goes unseen, and a value
+// whose write failed is still handed out by later reads.
+
+namespace {
+
+constexpr int LockWaitMilliseconds = 5000;
+
+QString ConfigFolder()
+{
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    // A relative XDG_CONFIG_HOME is invalid and ignored.
+    if (!configHome.isEmpty() && QDir::isAbsolutePath(configHome))
+        return configHome;
+    return QDir::homePath() + QStringLiteral("/.config");
+}
+
+// "Software\Maker\Product" becomes "<config folder>/Maker/Product.conf".
+std::optional<QString> SettingsFilePath(const QString& keyPath)
+{
+    const QString softwarePrefix = QStringLiteral("Software\\");
+    if (!keyPath.startsWith(softwarePrefix, Qt::CaseInsensitive))
+        return std::nullopt;
+    const QStringList parts = keyPath.mid(softwarePrefix.size()).split(u'\\');
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == u"." || part == u".." || part.contains(u'/'))
+            return std::nullopt;
+    }
+    return ConfigFolder() + u'/' + parts.join(u'/') + QStringLiteral(".conf");
+}
+
+// Names that QSettings would read as a group path or not at all are refused.
+bool IsValidValueName(const QString& valueName)
+{
+    return !valueName.isEmpty() && !valueName.contains(u'/') && !valueName.contains(u'\\');
+}
+
+std::optional<QByteArray> ReadFileText(const QString& filePath)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return text;
+}
+
+bool StoreValueText(const QString& keyPath, const QString& valueName, const QString& valueText)
+{
+    const std::optional<QString> filePath = SettingsFilePath(keyPath);
+    if (!filePath || !IsValidValueName(valueName))
+        return false;
+    if (!QDir().mkpath(QFileInfo(*filePath).absolutePath()))
+        return false;
+
+    // The same lock file as QSettings, so writers of both kinds take turns.
+    QLockFile lock(*filePath + QStringLiteral(".lock"));
+    if (!lock.tryLock(LockWaitMilliseconds))
+        return false;
+
+    QByteArray oldText;
+    if (QFileInfo::exists(*filePath)) {
+        // A settings file the user may not write is refused, even though its folder would let
+        // the file be replaced.
+        if (!QFile(*filePath).open(QIODevice::ReadWrite))
+            return false;
+        const std::optional<QByteArray> text = ReadFileText(*filePath);
+        if (!text)
+            return false;
+        oldText = *text;
+    }
+    const std::optional<QByteArray> newText = WithIniValue(oldText, valueName, valueText);
+    if (!newText)
+        return false;
+
+    // Written to a temporary file, flushed to disk and renamed over the old one: a full disk or a
+    // crash leaves the old file whole.
+    QSaveFile file(*filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(*newText) != newText->size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+std::optional<SettingValue> ReadStoredValue(const QString& keyPath, const QString& valueName)
+{
+    const std::optional<QString> filePath = SettingsFilePath(keyPath);
+    if (!filePath || !IsValidValueName(valueName))
+        return std::nullopt;
+    const std::optional<QByteArray> fileText = ReadFileText(*filePath);
+    if (!fileText)
+        return std::nullopt;
+    // The file has no types: every stored value reads as its text, and an integer converts back.
+    const std::optional<QString> text = FindIniValue(*fileText, valueName);
+    if (!text)
+        return std::nullopt;
+    return SettingValue(*text);
+}
+
+bool StoreText(const QString& keyPath, const QString& valueName, const QString& text)
+{
+    return StoreValueText(keyPath, valueName, text);
+}
+
+bool StoreInteger(const QString& keyPath, const QString& valueName, qint32 integer)
+{
+    return StoreValueText(keyPath, valueName, QString::number(integer));
+}
