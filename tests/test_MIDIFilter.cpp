@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -86,9 +87,9 @@ protected:
     static QList<bool> ChannelFlags() { return QList<bool>(ChannelFilter.begin(), ChannelFilter.end()); }
 
     // Makes every store fail: a plain file stands where the settings folder belongs.
-    static void BlockStores()
+    void BlockStores() const
     {
-        const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/VIDedi");
+        const QString folder = QFileInfo(settings.settingsFilePath()).path();
         QDir(folder).removeRecursively();
         QFile blocker(folder);
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
