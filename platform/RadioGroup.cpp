@@ -13,6 +13,9 @@ RadioGroup::RadioGroup(QWidget* parent)
     , m_layout(new QGridLayout(this))
 {
     m_group->setExclusive(true);
+    // Two rows of items fit a group as low as the forms lay it out (57 pixels).
+    m_layout->setContentsMargins(8, 0, 8, 0);
+    m_layout->setVerticalSpacing(0);
 }
 
 void RadioGroup::SetItems(const QStringList& items)
