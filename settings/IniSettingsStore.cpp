@@ -75,7 +75,7 @@ bool StoreValueText(const QString& keyPath, const QString& valueName, const QStr
     if (QFileInfo::exists(*filePath)) {
         // A settings file the user may not write is refused, even though its folder would let
         // the file be replaced.
-        if (!QFile(*filePath).open(QIODevice::ReadWrite))
+        if (!QFile(*filePath).open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
             return false;
         const std::optional<QByteArray> text = ReadFileText(*filePath);
         if (!text)
