@@ -10,6 +10,7 @@
 #include <QStyle>
 
 std::array<bool, 16> ChannelFilter{};
+TForm2* Form2 = nullptr;
 
 namespace {
 constexpr int ChannelBoxCount = 16;

@@ -44,3 +44,6 @@ private:
     void StorePreset(int preset);
     void StoreCurrent(int preset);
 };
+
+// The filter window, from the main window's start-up to its closing.
+extern TForm2* Form2;
