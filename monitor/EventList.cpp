@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <limits>
@@ -160,7 +161,7 @@ qsizetype EventList::TopRow() const
 
 int EventList::RowHeight() const
 {
-    return fontMetrics().height() + RowPadding;
+    return RowHeightPixels;
 }
 
 QList<qsizetype> EventList::SelectedRows() const
@@ -298,6 +299,7 @@ int EventList::FullyVisibleRows() const
 
 void EventList::UpdateGeometries()
 {
+    RowHeightPixels = fontMetrics().height() + RowPadding;
     const int HeaderHeight = HeaderView->sizeHint().height();
     setViewportMargins(0, HeaderHeight, 0, 0);
     const QRect ViewportArea = viewport()->geometry();
@@ -312,7 +314,12 @@ void EventList::UpdateGeometries()
 void EventList::UpdateVerticalRange()
 {
     const qsizetype Hidden = std::max<qsizetype>(0, RowCount() - FullyVisibleRows());
-    verticalScrollBar()->setRange(0, static_cast<int>(std::min<qsizetype>(Hidden, std::numeric_limits<int>::max())));
+    const int Maximum = static_cast<int>(std::min<qsizetype>(Hidden, std::numeric_limits<int>::max()));
+    QScrollBar* Bar = verticalScrollBar();
+    // The scroll area answers every range change with a posted call that lays it out again; while
+    // the bar stays needed that would cost a wake-up per insert, so only show/hide changes are told.
+    const QSignalBlocker Quiet(Bar->maximum() > 0 && Maximum > 0 ? Bar : nullptr);
+    Bar->setRange(0, Maximum);
 }
 
 void EventList::ClickRow(qsizetype Row, Qt::KeyboardModifiers Modifiers)

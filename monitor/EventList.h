@@ -69,6 +69,8 @@ private:
     qsizetype CurrentOrdinal = -1;
     qsizetype AnchorOrdinal = -1;
     quint64 ClearCount = 0;
+    // Kept from the last font change: asked for on every insert and every painted row.
+    int RowHeightPixels = 1;
     ColumnCaptionModel* Captions;
     QHeaderView* HeaderView;
 };
