@@ -4,6 +4,7 @@
 #include "monitor/DecodeTables.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace {
