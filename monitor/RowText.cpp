@@ -4,6 +4,8 @@
 #include "monitor/DecodeTables.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 namespace {
 
@@ -89,88 +91,69 @@ constexpr ChannelTexts ChannelNumbers = MakeChannelTexts(u"", 1);
 constexpr ChannelTexts UnknownChannelNumbers = MakeChannelTexts(u"?", 0);
 
 constexpr char16_t HexDigits[] = u"0123456789ABCDEF";
-constexpr char16_t MiddleDot = u'\u00B7';
 
-// "x92 x3C x64 · 146 060 100 · 10010010 00111100 01100100"
+// The byte text with every digit at its place; the digits are then written over it.
+constexpr char16_t ByteTextPattern[] = u"x00 x00 x00 \u00B7 000 000 000 \u00B7 00000000 00000000 00000000";
+static_assert(std::size(ByteTextPattern) == ByteTextLength + 1);
+constexpr int HexStart = 1, DecimalStart = 14, BinaryStart = 28;
+constexpr int HexStride = 4, DecimalStride = 4, BinaryStride = 9;
+
+// "x92 x3C x64 · 146 060 100 · 10010010 00111100 01100100", written into one buffer.
 QString ByteText(quint8 Status, quint8 Data1, quint8 Data2)
 {
     const quint8 Bytes[3] = { Status, Data1, Data2 };
     QString Text(ByteTextLength, Qt::Uninitialized);
-    char16_t* Out = reinterpret_cast<char16_t*>(Text.data());
-    const auto Put = [&Out](char16_t Char) { *Out++ = Char; };
-    const auto PutSeparator = [&Put] {
-        Put(u' ');
-        Put(MiddleDot);
-        Put(u' ');
-    };
-
+    char16_t* Chars = reinterpret_cast<char16_t*>(Text.data());
+    std::copy_n(ByteTextPattern, ByteTextLength, Chars);
     for (int Index = 0; Index < 3; ++Index) {
-        if (Index > 0)
-            Put(u' ');
-        Put(u'x');
-        Put(HexDigits[Bytes[Index] >> 4]);
-        Put(HexDigits[Bytes[Index] & 15]);
-    }
-    PutSeparator();
-    for (int Index = 0; Index < 3; ++Index) {
-        if (Index > 0)
-            Put(u' ');
-        Put(char16_t(u'0' + Bytes[Index] / 100));
-        Put(char16_t(u'0' + Bytes[Index] / 10 % 10));
-        Put(char16_t(u'0' + Bytes[Index] % 10));
-    }
-    PutSeparator();
-    for (int Index = 0; Index < 3; ++Index) {
-        if (Index > 0)
-            Put(u' ');
-        const ShortText& Binary = BinaryTexts[Bytes[Index]];
-        Out = std::copy_n(Binary.Chars, Binary.Length, Out);
+        const int Byte = Bytes[Index];
+        char16_t* Hex = Chars + HexStart + HexStride * Index;
+        Hex[0] = HexDigits[Byte >> 4];
+        Hex[1] = HexDigits[Byte & 15];
+        char16_t* Decimal = Chars + DecimalStart + DecimalStride * Index;
+        Decimal[0] = char16_t(u'0' + Byte / 100);
+        Decimal[1] = char16_t(u'0' + Byte / 10 % 10);
+        Decimal[2] = char16_t(u'0' + Byte % 10);
+        char16_t* Binary = Chars + BinaryStart + BinaryStride * Index;
+        for (int Bit = 0; Bit < 8; ++Bit)
+            Binary[Bit] = char16_t(u'0' + ((Byte >> (7 - Bit)) & 1));
     }
     return Text;
+}
+
+// Value 1 of a channel message: a note, a controller, or the plain number.
+QString ChannelValue1(int Class, quint8 Data1)
+{
+    switch (Class) {
+    case 0x8:
+    case 0x9:
+    case 0xA:
+        return NoteTexts[Data1].ToString();
+    case 0xB:
+        return ControllerName(Data1);
+    default:
+        return DecimalTexts[Data1].ToString();
+    }
 }
 
 } // namespace
 
 RowTexts DecodeRow(quint8 Status, quint8 Data1, quint8 Data2)
 {
-    RowTexts Row { ByteText(Status, Data1, Data2), {}, {}, {}, {} };
     const int Channel = Status & 15;
-
     if (Status < 0x80) {
-        Row.Type = QStringLiteral("uknown");
-        Row.Chn = UnknownChannelNumbers[Channel].ToString();
-        Row.Value1 = DecimalTexts[Data1].ToString();
-        Row.Value2 = DecimalTexts[Data2].ToString();
-        return Row;
+        return { ByteText(Status, Data1, Data2), QStringLiteral("uknown"), UnknownChannelNumbers[Channel].ToString(),
+            DecimalTexts[Data1].ToString(), DecimalTexts[Data2].ToString() };
     }
     if (Status >= 0xF0) {
+        // The data bytes of a system message show only in the byte text.
         const QString Dash = QStringLiteral("-");
-        Row.Type = TableText(SystemMessageTypes[Status - 0xF0]);
-        Row.Chn = Dash;
-        Row.Value1 = Dash;
-        Row.Value2 = Dash;
-        return Row;
+        return { ByteText(Status, Data1, Data2), TableText(SystemMessageTypes[Status - 0xF0]), Dash, Dash, Dash };
     }
-
     const int Class = Status >> 4;
     const bool NoteOnWithoutVelocity = Class == 0x9 && Data2 == 0;
-    Row.Type = TableText(ChannelMessageTypes[NoteOnWithoutVelocity ? 0 : Class - 8]);
-    Row.Chn = ChannelNumbers[Channel].ToString();
-    switch (Class) {
-    case 0x8:
-    case 0x9:
-    case 0xA:
-        Row.Value1 = NoteTexts[Data1].ToString();
-        break;
-    case 0xB:
-        Row.Value1 = ControllerName(Data1);
-        break;
-    default:
-        Row.Value1 = DecimalTexts[Data1].ToString();
-        break;
-    }
-    Row.Value2 = DecimalTexts[Data2].ToString();
-    return Row;
+    return { ByteText(Status, Data1, Data2), TableText(ChannelMessageTypes[NoteOnWithoutVelocity ? 0 : Class - 8]),
+        ChannelNumbers[Channel].ToString(), ChannelValue1(Class, Data1), DecimalTexts[Data2].ToString() };
 }
 
 QString ByteToBin(quint8 Value)
