@@ -2,50 +2,19 @@
 // notification path to the main window.
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "platform/MainForm.h"
-#include "platform/MidiNotifyEvent.h"
 #include "platform/VirtualMidiDevices.h"
 #include "tests/support/ErrorBoxRecorder.h"
+#include "tests/support/MidiRoutingWindow.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
 namespace {
-
-// Stands in for the main window: its event() is the window procedure that routes to MIDI.
-class RoutingWindow : public QWidget {
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != MidiNotifyEvent::eventType())
-            return QWidget::event(e);
-        const auto* notification = static_cast<MidiNotifyEvent*>(e);
-        TMessage message{notification->message(), notification->wParam(), notification->lParam(), 0};
-        received.append(message.Msg);
-        if (!MIDI)
-            return true; // what the closing devices handed back after the unit shut down
-        switch (message.Msg) {
-        case MM_MIM_OPEN:
-        case MM_MIM_CLOSE:
-            MIDI->HandleOpenClose(message);
-            break;
-        case MM_MIM_DATA:
-            MIDI->HandleShortData(message);
-            break;
-        case MM_MIM_LONGDATA:
-            MIDI->HandleLongData(message);
-            break;
-        }
-        return true;
-    }
-
-    QList<quint32> received;
-};
 
 std::vector<unsigned char> sysex(size_t length)
 {
@@ -98,7 +67,7 @@ protected:
     }
 
     VirtualMidiDevices devices;
-    RoutingWindow window;
+    MidiRoutingWindow window;
     ErrorBoxRecorder boxes;
     std::unique_ptr<MidiUnit> unit;
 };
