@@ -1,0 +1,86 @@
+// Grows the event list to 5M rows in a shown window; prints the cost of one insert and the bytes per row.
+#include "monitor/EventList.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr qsizetype TotalRows = 5'000'000;
+constexpr qsizetype RowsPerRepaint = 1000;
+constexpr qsizetype BlocksPerSample = 20;
+
+// Resident memory from /proc/self/statm, in bytes.
+qint64 ResidentBytes()
+{
+    QFile Statm(QStringLiteral("/proc/self/statm"));
+    if (!Statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> Fields = Statm.readAll().split(' ');
+    return Fields.size() > 1 ? Fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// The median of per-insert microseconds over a run of repaint blocks: steady against one-off stalls.
+double MedianMicros(std::vector<double> Samples)
+{
+    std::nth_element(Samples.begin(), Samples.begin() + Samples.size() / 2, Samples.end());
+    return Samples[Samples.size() / 2];
+}
+
+void AddColumns(EventList& List)
+{
+    const QString ByteCaption = QString::fromUtf8("     Hex    \u00B7   Decimal   \u00B7           Binary          ");
+    const std::pair<QString, int> Columns[] = {
+        {QString(), 0}, {QStringLiteral("#"), 70}, {ByteCaption, 400}, {QStringLiteral("Type"), 142},
+        {QStringLiteral("Chn"), 70}, {QStringLiteral("Value 1"), 170}, {QStringLiteral("Value 2"), 70},
+    };
+    for (const auto& [Caption, Width] : Columns)
+        List.AddColumn(Caption, Width);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication App(argc, argv);
+    EventList List;
+    AddColumns(List);
+    List.resize(930, 401);
+    List.show();
+    QCoreApplication::processEvents();
+    List.viewport()->repaint();
+
+    const qint64 ResidentBefore = ResidentBytes();
+    std::vector<double> MicrosPerInsert;
+    MicrosPerInsert.reserve(TotalRows / RowsPerRepaint);
+    QElapsedTimer Timer;
+    for (qsizetype Done = 0; Done < TotalRows; Done += RowsPerRepaint) {
+        Timer.start();
+        for (qsizetype Index = Done; Index < Done + RowsPerRepaint; ++Index)
+            List.InsertMessage(static_cast<quint8>(0x80 + Index % 0x70), static_cast<quint8>(Index % 128),
+                               static_cast<quint8>(Index * 7 % 128));
+        QCoreApplication::processEvents();
+        List.viewport()->repaint();
+        MicrosPerInsert.push_back(static_cast<double>(Timer.nsecsElapsed()) / 1000.0 / RowsPerRepaint);
+        if ((Done + RowsPerRepaint) % 1'000'000 == 0)
+            std::printf("rows=%lld us_per_insert=%.3f rss_mb=%.1f\n", static_cast<long long>(Done + RowsPerRepaint),
+                        MicrosPerInsert.back(), ResidentBytes() / 1048576.0);
+    }
+    const qint64 ResidentAfter = ResidentBytes();
+
+    // The first twenty blocks end between rows 1,000 and 20,000, around 10k; the last twenty end at 5M.
+    const std::vector<double> Around10k(MicrosPerInsert.begin(), MicrosPerInsert.begin() + BlocksPerSample);
+    const std::vector<double> Around5M(MicrosPerInsert.end() - BlocksPerSample, MicrosPerInsert.end());
+    const double Insert10k = MedianMicros(Around10k);
+    const double Insert5M = MedianMicros(Around5M);
+    const double BytesPerRow = static_cast<double>(ResidentAfter - ResidentBefore) / TotalRows;
+    std::printf("RESULT list insert_us_10k=%.3f insert_us_5M=%.3f ratio=%.3f bytes_per_row=%.2f\n", Insert10k,
+                Insert5M, Insert5M / Insert10k, BytesPerRow);
+    return 0;
+}

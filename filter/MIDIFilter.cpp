@@ -1,0 +1,142 @@
+// The filter window: channel and message-class boxes, ten stored presets, ChannelFilter.
+#include "filter/MIDIFilter.h"
+
+#include "platform/Click.h"
+#include "platform/ErrorBox.h"
+#include "platform/Hint.h"
+#include "platform/MainForm.h"
+#include "settings/RegUtils.h"
+
+#include <QStyle>
+
+std::array<bool, 16> ChannelFilter{};
+TForm2* Form2 = nullptr;
+
+namespace {
+constexpr int ChannelBoxCount = 16;
+constexpr int ClassBoxCount = 8;
+const QString PresetSavingError = QStringLiteral("Preset saving error!");
+
+constexpr quint32 ChannelBit(int n)
+{
+    return quint32{1} << (n + 7);
+}
+
+constexpr quint32 ClassBit(int n)
+{
+    return quint32{1} << (n - 1);
+}
+}
+
+TForm2::TForm2(QWidget* Owner)
+    : QDialog(Owner)
+{
+    setupUi(this);
+    ApplyFormHints(this);
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+
+    // Connected only now, so that loading the ticked boxes of the form data runs no handler.
+    for (int n = 1; n <= ChannelBoxCount; ++n)
+        ConnectClick(FindBox("chn", n), this, &TForm2::chnClick);
+    for (int n = 1; n <= ClassBoxCount; ++n)
+        ConnectClick(FindBox("filt", n), this, &TForm2::filtClick);
+    ConnectClick(Presets, this, &TForm2::PresetsClick);
+}
+
+quint32 TForm2::GetFilterMask() const
+{
+    quint32 mask = 0;
+    for (int n = ChannelBoxCount; n >= 1; --n)
+        if (BoxTicked("chn", n))
+            mask += ChannelBit(n);
+    for (int n = ClassBoxCount; n >= 1; --n)
+        if (BoxTicked("filt", n))
+            mask += ClassBit(n);
+    return mask;
+}
+
+void TForm2::SetFilterMask(quint32 mask)
+{
+    for (int n = 1; n <= ChannelBoxCount; ++n)
+        if (QCheckBox* box = FindBox("chn", n))
+            box->setChecked((mask & ChannelBit(n)) != 0);
+    for (int n = 1; n <= ClassBoxCount; ++n)
+        if (QCheckBox* box = FindBox("filt", n))
+            box->setChecked((mask & ClassBit(n)) != 0);
+    for (int i = 0; i < ChannelBoxCount; ++i)
+        ChannelFilter[i] = BoxTicked("chn", i + 1);
+}
+
+bool TForm2::ClassBoxTicked(int n) const
+{
+    return BoxTicked("filt", n);
+}
+
+void TForm2::PresetsClick(QObject*)
+{
+    const int preset = Presets->ItemIndex();
+    if (preset < 0)
+        return;
+    if (preset != Presets->Tag()) {
+        StorePreset(Presets->Tag());
+        Presets->SetTag(preset);
+    }
+    const quint32 mask = static_cast<quint32>(ReadIntegerSetting(PresetValueName(preset), PresetMaskDefault));
+    SetFilterMask(mask);
+    StoreCurrent(preset);
+}
+
+void TForm2::chnClick(QObject* Sender)
+{
+    auto* box = qobject_cast<QCheckBox*>(Sender);
+    if (!box)
+        return;
+    bool isNumber = false;
+    const int channel = box->objectName().mid(3).toInt(&isNumber);
+    if (isNumber && channel >= 1 && channel <= ChannelBoxCount)
+        ChannelFilter[channel - 1] = box->isChecked();
+    StoreEditedPreset();
+}
+
+void TForm2::filtClick(QObject*)
+{
+    StoreEditedPreset();
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    if (QWidget* mainForm = MainForm(); mainForm && mainForm != this)
+        move(mainForm->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    QDialog::showEvent(event);
+}
+
+QCheckBox* TForm2::FindBox(const char* prefix, int n) const
+{
+    return findChild<QCheckBox*>(QLatin1String(prefix) + QString::number(n));
+}
+
+bool TForm2::BoxTicked(const char* prefix, int n) const
+{
+    const QCheckBox* box = FindBox(prefix, n);
+    return box && box->isChecked();
+}
+
+void TForm2::StoreEditedPreset()
+{
+    StorePreset(Presets->Tag());
+    Presets->SetTag(Presets->ItemIndex());
+    StoreCurrent(Presets->ItemIndex());
+}
+
+void TForm2::StorePreset(int preset)
+{
+    if (!WriteIntegerSetting(PresetValueName(preset), GetFilterMask()))
+        ShowErrorBox(this, PresetSavingError, ErrorBoxIcon::None);
+}
+
+void TForm2::StoreCurrent(int preset)
+{
+    if (!WriteIntegerSetting(CurrentPresetValueName, preset))
+        ShowErrorBox(this, PresetSavingError, ErrorBoxIcon::None);
+}

@@ -1,0 +1,166 @@
+// The MIDI port object TMIDI and its single instance MIDI: the chosen input and output devices.
+#include "midi/DI_ZAVI_Vurezed.h"
+
+#include "platform/ErrorBox.h"
+#include "platform/MainForm.h"
+#include "platform/MidiDevices.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+using namespace mm;
+
+TMIDI* MIDI = nullptr;
+
+namespace {
+constexpr quint32 HeaderSize = sizeof(MIDIHDR);
+}
+
+TMIDI::TMIDI(MidiDevices& devices) : m_devices(devices) {}
+
+TMIDI::~TMIDI() = default;
+
+bool TMIDI::OpenIn()
+{
+    if (InPortIndex == -1)
+        return false;
+    if (InOpen)
+        CloseIn();
+    const MMRESULT result = m_devices.inOpen(&MidiInHandle, quint32(InPortIndex), MainForm());
+    InOpen = result == MMSYSERR_NOERROR;
+    if (!InOpen) {
+        ShowErrorBox(MainForm(), QStringLiteral("MIDI In Port error!"), ErrorBoxIcon::Error);
+        return false;
+    }
+    BufferCount = 64;
+    BufferSize = 256;
+    ClearSysex();
+    for (int i = 0; i < BufferCount; ++i) {
+        MIDIHDR& header = InHeaders[i];
+        header = MIDIHDR{};
+        header.lpData = InBuffers[i].data();
+        header.dwBufferLength = quint32(BufferSize);
+        header.dwUser = quintptr(i);
+        m_devices.inPrepareHeader(MidiInHandle, &header, HeaderSize);
+        m_devices.inAddBuffer(MidiInHandle, &header, HeaderSize);
+    }
+    m_devices.inStart(MidiInHandle);
+    return true;
+}
+
+bool TMIDI::CloseIn()
+{
+    if (!InOpen)
+        return false;
+    m_devices.inReset(MidiInHandle);
+    m_devices.inStop(MidiInHandle);
+    for (int i = 0; i < BufferCount; ++i)
+        m_devices.inUnprepareHeader(MidiInHandle, &InHeaders[i], HeaderSize);
+    m_devices.inClose(MidiInHandle);
+    MidiInHandle = HMIDIIN{};
+    InOpen = false;
+    return true;
+}
+
+bool TMIDI::OpenOut()
+{
+    if (OutOpen)
+        CloseOut();
+    if (OutPortIndex == -1)
+        return false;
+    OutEvent = m_devices.createEvent();
+    const MMRESULT result = m_devices.outOpen(&MidiOutHandle, quint32(OutPortIndex), OutEvent);
+    OutOpen = result == MMSYSERR_NOERROR;
+    if (!OutOpen) {
+        ShowErrorBox(MainForm(), QStringLiteral("MIDI Out port error!"), ErrorBoxIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+bool TMIDI::CloseOut()
+{
+    if (MidiOutHandle != HMIDIOUT{}) {
+        m_devices.outClose(MidiOutHandle);
+        MidiOutHandle = HMIDIOUT{};
+    }
+    if (OutEvent != HANDLE{}) {
+        m_devices.closeHandle(OutEvent);
+        OutEvent = HANDLE{};
+    }
+    OutOpen = false;
+    return true;
+}
+
+void TMIDI::SendShortMsg(quint8 Status, quint8 Data1, quint8 Data2)
+{
+    if (OutOpen)
+        m_devices.outShortMsg(MidiOutHandle, quint32(Status) + quint32(Data1) * 256 + quint32(Data2) * 65536);
+}
+
+void TMIDI::ClearSysex()
+{
+    SysexLength = 0;
+    SysexData.clear();
+}
+
+void TMIDI::HandleShortData(TMessage& Message)
+{
+    if (Message.Msg != MM_MIM_DATA || !InOpen)
+        return;
+    const auto Status = quint8(Message.LParam);
+    const auto Data1 = quint8(Message.LParam >> 8);
+    const auto Data2 = quint8(Message.LParam >> 16);
+    if (OnShortMessage)
+        OnShortMessage(this, Status, Data1, Data2);
+}
+
+void TMIDI::HandleLongData(TMessage& Message)
+{
+    if (!InOpen || Message.Msg != MM_MIM_LONGDATA)
+        return;
+    // Only one of the headers this object queued is read and queued again.
+    const int index = ownHeaderIndex(Message.LParam);
+    if (index < 0)
+        return;
+    MIDIHDR& header = InHeaders[index];
+    // The recorded count is the driver's word; the buffer's own bounds are ours.
+    const quint32 count = std::min({header.dwBytesRecorded, header.dwBufferLength, quint32(AreaSize)});
+    if (count == 0)
+        return;
+    for (quint32 i = 0; i < count; ++i) {
+        SysexData.push_back(InBuffers[index][i]);
+        ++SysexLength;
+        if (OnSysexByte)
+            OnSysexByte(this);
+    }
+    m_devices.inUnprepareHeader(MidiInHandle, &header, HeaderSize);
+    m_devices.inPrepareHeader(MidiInHandle, &header, HeaderSize);
+    m_devices.inAddBuffer(MidiInHandle, &header, HeaderSize);
+}
+
+void TMIDI::HandleOpenClose(TMessage&) {}
+
+int TMIDI::ownHeaderIndex(quintptr address) const
+{
+    const auto first = reinterpret_cast<quintptr>(InHeaders.data());
+    if (address < first || (address - first) % sizeof(MIDIHDR) != 0)
+        return -1;
+    const quintptr index = (address - first) / sizeof(MIDIHDR);
+    return index < quintptr(BufferCount) ? int(index) : -1;
+}
+
+MidiUnit::MidiUnit(MidiDevices& devices) : m_midi(std::make_unique<TMIDI>(devices))
+{
+    MIDI = m_midi.get();
+}
+
+MidiUnit::~MidiUnit()
+{
+    if (MIDI->InOpen)
+        MIDI->CloseIn();
+    if (MIDI->OutOpen)
+        MIDI->CloseOut();
+    MIDI = nullptr;
+}

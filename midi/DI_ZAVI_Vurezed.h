@@ -1,0 +1,73 @@
+// The MIDI port object TMIDI and its single instance MIDI: the chosen input and output devices.
+#pragma once
+
+#include "midi/ZU_DORA_Vodadivezuz.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class MidiDevices;
+
+class TMIDI : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int HeaderCapacity = 261;
+    static constexpr int AreaSize = 1031;
+
+    explicit TMIDI(MidiDevices& devices);
+    ~TMIDI() override;
+
+    bool OpenIn();
+    bool CloseIn();
+    bool OpenOut();
+    bool CloseOut();
+    void SendShortMsg(quint8 Status, quint8 Data1, quint8 Data2);
+    void ClearSysex();
+    void HandleShortData(TMessage& Message);
+    void HandleLongData(TMessage& Message);
+    void HandleOpenClose(TMessage& Message);
+
+    qint32 InPortIndex = 0;
+    QString InPortName = QStringLiteral("No MIDI In port");
+    qint32 OutPortIndex = 0;
+    QString OutPortName = QStringLiteral("No MIDI Out port");
+    bool InOpen = false;
+    bool OutOpen = false;
+    qint32 BufferCount = 0;
+    std::array<MIDIHDR, HeaderCapacity> InHeaders{};
+    std::array<std::array<char, AreaSize>, HeaderCapacity> InBuffers{};
+    qint32 BufferSize = 0;
+    TShortMessageEvent OnShortMessage;
+    TSysexByteEvent OnSysexByte;
+    qint32 SysexLength = 0;
+    TSysexArray SysexData;
+    mm::HMIDIIN MidiInHandle{};
+    mm::HMIDIOUT MidiOutHandle{};
+    mm::HANDLE OutEvent{};
+
+private:
+    // The position of the header among the first BufferCount of InHeaders at `address`, or -1.
+    int ownHeaderIndex(quintptr address) const;
+
+    MidiDevices& m_devices;
+};
+
+// The single port object; lives from the unit's start-up to its shut-down.
+extern TMIDI* MIDI;
+
+// The unit's start-up and shut-down: creates MIDI over `devices`; on destruction closes the
+// input if open, then the output if open, and frees MIDI.
+class MidiUnit {
+public:
+    explicit MidiUnit(MidiDevices& devices);
+    ~MidiUnit();
+    MidiUnit(const MidiUnit&) = delete;
+    MidiUnit& operator=(const MidiUnit&) = delete;
+
+private:
+    std::unique_ptr<TMIDI> m_midi;
+};

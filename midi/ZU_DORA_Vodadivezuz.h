@@ -1,0 +1,32 @@
+// Declarations shared by the MIDI units: the window message record, the sysex store, the events.
+#pragma once
+
+#include "platform/MidiRecords.h"
+
+#include <QtGlobal>
+
+#include <functional>
+#include <vector>
+
+class QObject;
+
+using mm::MIDIHDR;
+using mm::MM_MIM_CLOSE;
+using mm::MM_MIM_DATA;
+using mm::MM_MIM_LONGDATA;
+using mm::MM_MIM_OPEN;
+
+// A notification as the main window's procedure hands it on.
+struct TMessage {
+    quint32 Msg = 0;
+    quintptr WParam = 0;
+    quintptr LParam = 0;
+    qintptr Result = 0;
+};
+
+// Received system-exclusive bytes, in arrival order.
+using TSysexArray = std::vector<char>;
+
+using TShortMessageEvent = std::function<void(QObject* Sender, quint8 Status, quint8 Data1, quint8 Data2)>;
+// The byte that caused the call is the last element of the sysex store.
+using TSysexByteEvent = std::function<void(QObject* Sender)>;

@@ -1,0 +1,371 @@
+// The event list: newest message on top, cells decoded on demand from a compact store of bytes.
+#include "monitor/EventList.h"
+
+#include "monitor/ColumnCaptionModel.h"
+#include "monitor/EventListAccessible.h"
+#include "monitor/RowText.h"
+
+#include <QAccessible>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr QColor Silver(192, 192, 192);
+constexpr QColor GridLineColour(128, 128, 128);
+constexpr int BorderWidth = 2;
+constexpr int RowPadding = 3;
+
+QString TextOf(const RowTexts& Texts, int Column)
+{
+    switch (Column) {
+    case 2: return Texts.ByteText;
+    case 3: return Texts.Type;
+    case 4: return Texts.Chn;
+    case 5: return Texts.Value1;
+    case 6: return Texts.Value2;
+    default: return {};
+    }
+}
+
+} // namespace
+
+EventList::EventList(QWidget* Parent)
+    : QAbstractScrollArea(Parent)
+    , Captions(new ColumnCaptionModel(this))
+    , HeaderView(new QHeaderView(Qt::Horizontal, this))
+{
+    InstallEventListAccessibility();
+
+    QFont ListFont(QStringLiteral("Courier New"));
+    ListFont.setStyleHint(QFont::TypeWriter);
+    ListFont.setPixelSize(11);
+    setFont(ListFont);
+
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(BorderWidth);
+    QPalette ListPalette = viewport()->palette();
+    ListPalette.setColor(QPalette::Base, Silver);
+    viewport()->setPalette(ListPalette);
+    viewport()->setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+
+    HeaderView->setModel(Captions);
+    HeaderView->setMinimumSectionSize(0);
+    HeaderView->setDefaultAlignment(Qt::AlignCenter);
+    HeaderView->setSectionsClickable(false);
+    HeaderView->setHighlightSections(false);
+    HeaderView->setSectionsMovable(true);
+    HeaderView->setStretchLastSection(false);
+    HeaderView->setSectionResizeMode(QHeaderView::Fixed);
+    HeaderView->setFocusPolicy(Qt::NoFocus);
+    connect(HeaderView, &QHeaderView::sectionMoved, this, [this] { viewport()->update(); });
+
+    horizontalScrollBar()->setSingleStep(8);
+    UpdateGeometries();
+}
+
+void EventList::AddColumn(const QString& Caption, int Width)
+{
+    Captions->AppendColumn(Caption);
+    const int Column = Captions->columnCount() - 1;
+    HeaderView->setSectionResizeMode(Column, QHeaderView::Fixed);
+    HeaderView->resizeSection(Column, Width);
+    UpdateGeometries();
+    viewport()->update();
+}
+
+void EventList::InsertMessage(quint8 Status, quint8 Data1, quint8 Data2)
+{
+    Store.Append({Status, Data1, Data2});
+    QScrollBar* Bar = verticalScrollBar();
+    const int TopBefore = Bar->value();
+    UpdateVerticalRange();
+    // A reader scrolled down to older rows keeps them in place; at the top the newest row shows.
+    if (TopBefore > 0)
+        Bar->setValue(TopBefore + 1);
+    viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent Inserted(this, QAccessibleTableModelChangeEvent::RowsInserted);
+        Inserted.setFirstRow(0);
+        Inserted.setLastRow(0);
+        QAccessible::updateAccessibility(&Inserted);
+    }
+}
+
+void EventList::Clear()
+{
+    Store.Clear();
+    Selection.Clear();
+    CurrentOrdinal = -1;
+    AnchorOrdinal = -1;
+    ++ClearCount;
+    UpdateVerticalRange();
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent Reset(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&Reset);
+    }
+}
+
+int EventList::ColumnCount() const
+{
+    return Captions->columnCount();
+}
+
+QString EventList::ColumnCaption(int Column) const
+{
+    return Captions->Caption(Column);
+}
+
+QString EventList::CellText(qsizetype Row, int Column) const
+{
+    if (Row < 0 || Row >= RowCount() || Column < 0 || Column >= ColumnCount())
+        return {};
+    if (Column == 1)
+        return QString::number(RowCount() - Row);
+    if (Column < 2)
+        return {};
+    const StoredMessage Message = Store.At(OrdinalOf(Row));
+    return TextOf(DecodeRow(Message.Status, Message.Data1, Message.Data2), Column);
+}
+
+QRect EventList::CellRect(qsizetype Row, int Column) const
+{
+    const qsizetype Top = (Row - TopRow()) * RowHeight();
+    if (Top < std::numeric_limits<int>::min() / 2 || Top > std::numeric_limits<int>::max() / 2)
+        return {};
+    return QRect(HeaderView->sectionViewportPosition(Column), static_cast<int>(Top),
+                 HeaderView->sectionSize(Column), RowHeight());
+}
+
+void EventList::Scroll(int Dx, int Dy)
+{
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + Dx);
+    const int Rows = qRound(static_cast<double>(Dy) / RowHeight());
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + Rows);
+}
+
+qsizetype EventList::TopRow() const
+{
+    return verticalScrollBar()->value();
+}
+
+int EventList::RowHeight() const
+{
+    return RowHeightPixels;
+}
+
+QList<qsizetype> EventList::SelectedRows() const
+{
+    QList<qsizetype> Rows;
+    Rows.reserve(Selection.Count());
+    Selection.ForEachNewestFirst([&](qsizetype Ordinal) { Rows.append(RowOf(Ordinal)); });
+    return Rows;
+}
+
+bool EventList::IsRowSelected(qsizetype Row) const
+{
+    return Row >= 0 && Row < RowCount() && Selection.Contains(OrdinalOf(Row));
+}
+
+void EventList::SelectRow(qsizetype Row)
+{
+    if (Row < 0 || Row >= RowCount())
+        return;
+    Selection.Select(OrdinalOf(Row), OrdinalOf(Row));
+    viewport()->update();
+}
+
+void EventList::UnselectRow(qsizetype Row)
+{
+    if (Row < 0 || Row >= RowCount())
+        return;
+    Selection.Unselect(OrdinalOf(Row), OrdinalOf(Row));
+    viewport()->update();
+}
+
+void EventList::paintEvent(QPaintEvent*)
+{
+    QPainter Painter(viewport());
+    const int Height = RowHeight();
+    const int Width = HeaderView->length() - HeaderView->offset();
+    const qsizetype First = TopRow();
+    const qsizetype Last = std::min(RowCount() - 1, First + viewport()->height() / Height);
+    const QPalette& Colours = palette();
+
+    for (qsizetype Row = First; Row <= Last; ++Row) {
+        const int Y = static_cast<int>(Row - First) * Height;
+        const qsizetype Ordinal = OrdinalOf(Row);
+        const bool Selected = Selection.Contains(Ordinal);
+        if (Selected)
+            Painter.fillRect(0, Y, Width, Height, Colours.brush(QPalette::Highlight));
+        Painter.setPen(Colours.color(Selected ? QPalette::HighlightedText : QPalette::Text));
+        const StoredMessage Message = Store.At(Ordinal);
+        const RowTexts Texts = DecodeRow(Message.Status, Message.Data1, Message.Data2);
+        for (int Column = 0; Column < ColumnCount(); ++Column) {
+            const int X = HeaderView->sectionViewportPosition(Column);
+            const int ColumnWidth = HeaderView->sectionSize(Column);
+            if (ColumnWidth == 0)
+                continue;
+            const QString Text = Column == 1 ? QString::number(RowCount() - Row) : TextOf(Texts, Column);
+            Painter.drawText(QRect(X, Y, ColumnWidth, Height), Qt::AlignCenter, Text);
+        }
+        if (Ordinal == CurrentOrdinal && hasFocus()) {
+            Painter.setPen(QPen(Colours.color(QPalette::Text), 1, Qt::DotLine));
+            Painter.drawRect(0, Y, Width - 1, Height - 1);
+        }
+    }
+
+    Painter.setPen(GridLineColour);
+    const int Bottom = viewport()->height();
+    for (int Y = Height - 1; Y < Bottom; Y += Height)
+        Painter.drawLine(0, Y, Width - 1, Y);
+    for (int Column = 0; Column < ColumnCount(); ++Column) {
+        const int X = HeaderView->sectionViewportPosition(Column) + HeaderView->sectionSize(Column) - 1;
+        if (HeaderView->sectionSize(Column) > 0)
+            Painter.drawLine(X, 0, X, Bottom);
+    }
+}
+
+void EventList::resizeEvent(QResizeEvent* Event)
+{
+    QAbstractScrollArea::resizeEvent(Event);
+    UpdateGeometries();
+}
+
+void EventList::mousePressEvent(QMouseEvent* Event)
+{
+    setFocus(Qt::MouseFocusReason);
+    const qsizetype Row = TopRow() + static_cast<int>(Event->position().y()) / RowHeight();
+    if (Row >= RowCount()) {
+        if (!(Event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+            Selection.Clear();
+        viewport()->update();
+        return;
+    }
+    ClickRow(Row, Event->modifiers());
+}
+
+void EventList::keyPressEvent(QKeyEvent* Event)
+{
+    if (RowCount() == 0) {
+        QAbstractScrollArea::keyPressEvent(Event);
+        return;
+    }
+    const qsizetype Current = CurrentOrdinal < 0 ? -1 : RowOf(CurrentOrdinal);
+    const qsizetype Page = std::max(1, FullyVisibleRows() - 1);
+    qsizetype Target;
+    switch (Event->key()) {
+    case Qt::Key_Up: Target = Current - 1; break;
+    case Qt::Key_Down: Target = Current + 1; break;
+    case Qt::Key_PageUp: Target = Current - Page; break;
+    case Qt::Key_PageDown: Target = Current + Page; break;
+    case Qt::Key_Home: Target = 0; break;
+    case Qt::Key_End: Target = RowCount() - 1; break;
+    default:
+        QAbstractScrollArea::keyPressEvent(Event);
+        return;
+    }
+    MoveCurrentRow(std::clamp<qsizetype>(Target, 0, RowCount() - 1), Event->modifiers());
+}
+
+void EventList::scrollContentsBy(int Dx, int)
+{
+    if (Dx != 0)
+        HeaderView->setOffset(horizontalScrollBar()->value());
+    viewport()->update();
+}
+
+void EventList::changeEvent(QEvent* Event)
+{
+    QAbstractScrollArea::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange)
+        UpdateGeometries();
+}
+
+int EventList::FullyVisibleRows() const
+{
+    return std::max(1, viewport()->height() / RowHeight());
+}
+
+void EventList::UpdateGeometries()
+{
+    RowHeightPixels = fontMetrics().height() + RowPadding;
+    const int HeaderHeight = HeaderView->sizeHint().height();
+    setViewportMargins(0, HeaderHeight, 0, 0);
+    const QRect ViewportArea = viewport()->geometry();
+    HeaderView->setGeometry(ViewportArea.left(), ViewportArea.top() - HeaderHeight, ViewportArea.width(),
+                            HeaderHeight);
+    horizontalScrollBar()->setRange(0, std::max(0, HeaderView->length() - ViewportArea.width()));
+    horizontalScrollBar()->setPageStep(ViewportArea.width());
+    verticalScrollBar()->setPageStep(FullyVisibleRows());
+    UpdateVerticalRange();
+}
+
+void EventList::UpdateVerticalRange()
+{
+    const qsizetype Hidden = std::max<qsizetype>(0, RowCount() - FullyVisibleRows());
+    const int Maximum = static_cast<int>(std::min<qsizetype>(Hidden, std::numeric_limits<int>::max()));
+    QScrollBar* Bar = verticalScrollBar();
+    // The scroll area answers every range change with a posted call that lays it out again; while
+    // the bar stays needed that would cost a wake-up per insert, so only show/hide changes are told.
+    const QSignalBlocker Quiet(Bar->maximum() > 0 && Maximum > 0 ? Bar : nullptr);
+    Bar->setRange(0, Maximum);
+}
+
+void EventList::ClickRow(qsizetype Row, Qt::KeyboardModifiers Modifiers)
+{
+    const qsizetype Ordinal = OrdinalOf(Row);
+    if (Modifiers & Qt::ShiftModifier && AnchorOrdinal >= 0) {
+        if (!(Modifiers & Qt::ControlModifier))
+            Selection.Clear();
+        Selection.Select(AnchorOrdinal, Ordinal);
+    } else if (Modifiers & Qt::ControlModifier) {
+        if (Selection.Contains(Ordinal))
+            Selection.Unselect(Ordinal, Ordinal);
+        else
+            Selection.Select(Ordinal, Ordinal);
+        AnchorOrdinal = Ordinal;
+    } else {
+        Selection.Clear();
+        Selection.Select(Ordinal, Ordinal);
+        AnchorOrdinal = Ordinal;
+    }
+    CurrentOrdinal = Ordinal;
+    viewport()->update();
+}
+
+void EventList::MoveCurrentRow(qsizetype Row, Qt::KeyboardModifiers Modifiers)
+{
+    const qsizetype Ordinal = OrdinalOf(Row);
+    // Ctrl moves the focus alone, as in a list view; Shift selects from the anchor.
+    if (Modifiers & Qt::ShiftModifier && AnchorOrdinal >= 0) {
+        Selection.Clear();
+        Selection.Select(AnchorOrdinal, Ordinal);
+    } else if (!(Modifiers & Qt::ControlModifier)) {
+        Selection.Clear();
+        Selection.Select(Ordinal, Ordinal);
+        AnchorOrdinal = Ordinal;
+    }
+    CurrentOrdinal = Ordinal;
+    EnsureVisible(Row);
+    viewport()->update();
+}
+
+void EventList::EnsureVisible(qsizetype Row)
+{
+    QScrollBar* Bar = verticalScrollBar();
+    if (Row < TopRow())
+        Bar->setValue(static_cast<int>(Row));
+    else if (Row >= TopRow() + FullyVisibleRows())
+        Bar->setValue(static_cast<int>(Row - FullyVisibleRows() + 1));
+}

@@ -1,0 +1,16 @@
+// The name a device is listed under: at most 32 characters, never empty.
+#include "platform/DeviceName.h"
+
+namespace {
+constexpr int NameCapacity = 32;
+}
+
+QString DeviceName(const QString& read, MidiDirection direction, quint32 deviceId)
+{
+    if (read.isEmpty()) {
+        const auto text = direction == MidiDirection::In ? QStringLiteral("MIDI In device %1")
+                                                         : QStringLiteral("MIDI Out device %1");
+        return text.arg(deviceId);
+    }
+    return read.left(NameCapacity);
+}

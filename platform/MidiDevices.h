@@ -1,0 +1,41 @@
+// The MIDI device layer: device lists, input with queued buffers and notifications, output.
+#pragma once
+
+#include "platform/MidiRecords.h"
+
+#include <QString>
+
+class QObject;
+
+// Devices are addressed by their position in one list per direction, read afresh on every
+// question. Input notifications reach `callback` on the UI thread as MidiNotifyEvent, in the
+// order produced and never before inOpen has returned.
+class MidiDevices {
+public:
+    virtual ~MidiDevices() = default;
+
+    virtual quint32 inGetNumDevs() = 0;
+    // At most 32 characters; a device whose name cannot be read answers a text of ours.
+    virtual QString inGetDevName(quint32 deviceId) = 0;
+    virtual quint32 outGetNumDevs() = 0;
+    virtual QString outGetDevName(quint32 deviceId) = 0;
+
+    // MMSYSERR_NOERROR: open, `*handle` set. Anything else: refused, `*handle` is none.
+    virtual mm::MMRESULT inOpen(mm::HMIDIIN* handle, quint32 deviceId, QObject* callback) = 0;
+    virtual mm::MMRESULT inPrepareHeader(mm::HMIDIIN handle, mm::MIDIHDR* header, quint32 size) = 0;
+    virtual mm::MMRESULT inUnprepareHeader(mm::HMIDIIN handle, mm::MIDIHDR* header, quint32 size) = 0;
+    virtual mm::MMRESULT inAddBuffer(mm::HMIDIIN handle, mm::MIDIHDR* header, quint32 size) = 0;
+    virtual mm::MMRESULT inStart(mm::HMIDIIN handle) = 0;
+    // Stops input and hands every queued buffer back with 0 bytes recorded.
+    virtual mm::MMRESULT inReset(mm::HMIDIIN handle) = 0;
+    virtual mm::MMRESULT inStop(mm::HMIDIIN handle) = 0;
+    virtual mm::MMRESULT inClose(mm::HMIDIIN handle) = 0;
+
+    virtual mm::MMRESULT outOpen(mm::HMIDIOUT* handle, quint32 deviceId, mm::HANDLE event) = 0;
+    virtual mm::MMRESULT outShortMsg(mm::HMIDIOUT handle, quint32 packed) = 0;
+    virtual mm::MMRESULT outClose(mm::HMIDIOUT handle) = 0;
+
+    // The output device's event object.
+    virtual mm::HANDLE createEvent() = 0;
+    virtual bool closeHandle(mm::HANDLE event) = 0;
+};

@@ -1,0 +1,8 @@
+// One input notification of the MIDI device layer as it reaches the callback object.
+#include "platform/MidiNotifyEvent.h"
+
+QEvent::Type MidiNotifyEvent::eventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}

@@ -1,0 +1,47 @@
+// The MIDI driver over RtMidi: the ALSA sequencer first, then JACK (WinMM on Windows).
+#pragma once
+
+#include "platform/MidiDevices.h"
+#include "platform/MidiInputHub.h"
+
+#include <map>
+#include <memory>
+#include <set>
+
+class RtMidiDevices : public MidiDevices {
+public:
+    RtMidiDevices();
+    ~RtMidiDevices() override;
+
+    quint32 inGetNumDevs() override;
+    QString inGetDevName(quint32 deviceId) override;
+    quint32 outGetNumDevs() override;
+    QString outGetDevName(quint32 deviceId) override;
+
+    mm::MMRESULT inOpen(mm::HMIDIIN* handle, quint32 deviceId, QObject* callback) override;
+    mm::MMRESULT inPrepareHeader(mm::HMIDIIN handle, mm::MIDIHDR* header, quint32 size) override;
+    mm::MMRESULT inUnprepareHeader(mm::HMIDIIN handle, mm::MIDIHDR* header, quint32 size) override;
+    mm::MMRESULT inAddBuffer(mm::HMIDIIN handle, mm::MIDIHDR* header, quint32 size) override;
+    mm::MMRESULT inStart(mm::HMIDIIN handle) override;
+    mm::MMRESULT inReset(mm::HMIDIIN handle) override;
+    mm::MMRESULT inStop(mm::HMIDIIN handle) override;
+    mm::MMRESULT inClose(mm::HMIDIIN handle) override;
+
+    mm::MMRESULT outOpen(mm::HMIDIOUT* handle, quint32 deviceId, mm::HANDLE event) override;
+    mm::MMRESULT outShortMsg(mm::HMIDIOUT handle, quint32 packed) override;
+    mm::MMRESULT outClose(mm::HMIDIOUT handle) override;
+
+    mm::HANDLE createEvent() override;
+    bool closeHandle(mm::HANDLE event) override;
+
+private:
+    struct OpenInput;
+    struct OpenOutput;
+
+    // The hub outlives the ports: they feed it from their own threads until closed.
+    MidiInputHub m_hub;
+    std::map<quintptr, std::unique_ptr<OpenInput>> m_inputs;
+    std::map<quintptr, std::unique_ptr<OpenOutput>> m_outputs;
+    std::set<quintptr> m_events;
+    quintptr m_lastHandle = 0;
+};

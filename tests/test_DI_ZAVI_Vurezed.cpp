@@ -1,0 +1,365 @@
+// The port object TMIDI over the virtual driver: opening, closing, short and long data, the
+// notification path to the main window.
+#include "midi/DI_ZAVI_Vurezed.h"
+#include "platform/MainForm.h"
+#include "platform/VirtualMidiDevices.h"
+#include "tests/support/ErrorBoxRecorder.h"
+#include "tests/support/MidiRoutingWindow.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+std::vector<unsigned char> sysex(size_t length)
+{
+    std::vector<unsigned char> bytes(length);
+    for (size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<unsigned char>(i % 128);
+    bytes.front() = 0xF0;
+    bytes.back() = 0xF7;
+    return bytes;
+}
+
+QStringList repeated(const QStringList& calls, int times)
+{
+    QStringList result;
+    for (int i = 0; i < times; ++i)
+        result += calls;
+    return result;
+}
+
+const QStringList OpenInCalls = QStringList{"inOpen"} + repeated({"inPrepareHeader", "inAddBuffer"}, 64)
+    + QStringList{"inStart"};
+const QStringList CloseInCalls = QStringList{"inReset", "inStop"} + repeated({"inUnprepareHeader"}, 64)
+    + QStringList{"inClose"};
+
+class TMIDITest : public ::testing::Test {
+protected:
+    TMIDITest()
+    {
+        devices.addInputDevice("Keys");
+        devices.addOutputDevice("Synth");
+        SetMainForm(&window);
+        unit = std::make_unique<MidiUnit>(devices);
+    }
+
+    ~TMIDITest() override
+    {
+        unit.reset();
+        deliver();
+        SetMainForm(nullptr);
+    }
+
+    // Runs the event loop until the driver has nothing more to deliver.
+    void deliver()
+    {
+        for (int quiet = 0; quiet < 3;) {
+            const auto before = window.received.size();
+            QCoreApplication::sendPostedEvents();
+            quiet = window.received.size() == before ? quiet + 1 : 0;
+        }
+    }
+
+    VirtualMidiDevices devices;
+    MidiRoutingWindow window;
+    ErrorBoxRecorder boxes;
+    std::unique_ptr<MidiUnit> unit;
+};
+
+TEST_F(TMIDITest, StartsWithTheNamesAndNoDevice)
+{
+    EXPECT_EQ(MIDI->InPortName, "No MIDI In port");
+    EXPECT_EQ(MIDI->OutPortName, "No MIDI Out port");
+    EXPECT_EQ(MIDI->InPortIndex, 0);
+    EXPECT_EQ(MIDI->OutPortIndex, 0);
+    EXPECT_FALSE(MIDI->InOpen);
+    EXPECT_FALSE(MIDI->OutOpen);
+}
+
+TEST_F(TMIDITest, NoChosenDeviceCallsNothing)
+{
+    MIDI->InPortIndex = -1;
+    MIDI->OutPortIndex = -1;
+    EXPECT_FALSE(MIDI->OpenIn());
+    EXPECT_FALSE(MIDI->OpenOut());
+    EXPECT_TRUE(devices.calls().isEmpty());
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+TEST_F(TMIDITest, RefusedInputShowsOneBoxAndStaysClosed)
+{
+    devices.setInputRefused(0, true);
+    MIDI->SysexData = {'a', 'b'};
+    MIDI->SysexLength = 2;
+
+    EXPECT_FALSE(MIDI->OpenIn());
+    ASSERT_EQ(boxes.texts(), QStringList{"MIDI In Port error!"});
+    EXPECT_EQ(boxes.boxes().front().owner, &window);
+    EXPECT_EQ(boxes.boxes().front().icon, ErrorBoxIcon::Error);
+    EXPECT_FALSE(MIDI->InOpen);
+    EXPECT_EQ(MIDI->SysexLength, 2);
+    EXPECT_EQ(devices.calls(), QStringList{"inOpen"});
+
+    devices.clearCalls();
+    EXPECT_FALSE(MIDI->CloseIn());
+    EXPECT_TRUE(devices.calls().isEmpty());
+}
+
+TEST_F(TMIDITest, OpenInQueues64BuffersAndStarts)
+{
+    EXPECT_TRUE(MIDI->OpenIn());
+    EXPECT_TRUE(MIDI->InOpen);
+    EXPECT_EQ(devices.calls(), OpenInCalls);
+    EXPECT_EQ(devices.queuedBuffers(0), 64);
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_EQ(MIDI->InHeaders[i].lpData, MIDI->InBuffers[i].data());
+        EXPECT_EQ(MIDI->InHeaders[i].dwBufferLength, 256u);
+        EXPECT_EQ(MIDI->InHeaders[i].dwUser, quintptr(i));
+    }
+}
+
+TEST_F(TMIDITest, OpenInOnAnOpenInputClosesAndReopens)
+{
+    ASSERT_TRUE(MIDI->OpenIn());
+    devices.sendInput(0, sysex(10));
+    deliver();
+    ASSERT_EQ(MIDI->SysexLength, 10);
+
+    devices.clearCalls();
+    EXPECT_TRUE(MIDI->OpenIn());
+    EXPECT_EQ(devices.calls(), CloseInCalls + OpenInCalls);
+    EXPECT_EQ(MIDI->SysexLength, 0);
+    // The old device's handed-back buffers arrive after the reopen and change nothing.
+    deliver();
+    EXPECT_EQ(devices.queuedBuffers(0), 64);
+    EXPECT_EQ(MIDI->SysexLength, 0);
+}
+
+TEST_F(TMIDITest, CloseOutReleasesEachHandleOnce)
+{
+    ASSERT_TRUE(MIDI->OpenOut());
+    EXPECT_TRUE(MIDI->CloseOut());
+    EXPECT_TRUE(MIDI->CloseOut());
+    EXPECT_EQ(devices.callCount("outClose"), 1);
+    EXPECT_EQ(devices.callCount("closeHandle"), 1);
+    EXPECT_EQ(devices.liveEvents(), 0);
+}
+
+TEST_F(TMIDITest, RefusedOutputKeepsItsEventUntilCloseOut)
+{
+    devices.setOutputRefused(0, true);
+    EXPECT_FALSE(MIDI->OpenOut());
+    EXPECT_EQ(boxes.texts(), QStringList{"MIDI Out port error!"});
+    EXPECT_FALSE(MIDI->OutOpen);
+    EXPECT_EQ(devices.liveEvents(), 1);
+
+    EXPECT_TRUE(MIDI->CloseOut());
+    EXPECT_TRUE(MIDI->CloseOut());
+    EXPECT_EQ(devices.callCount("outClose"), 0);
+    EXPECT_EQ(devices.callCount("closeHandle"), 1);
+    EXPECT_EQ(devices.liveEvents(), 0);
+}
+
+TEST_F(TMIDITest, UnitShutDownClosesInputThenOutput)
+{
+    ASSERT_TRUE(MIDI->OpenIn());
+    ASSERT_TRUE(MIDI->OpenOut());
+    devices.clearCalls();
+    unit.reset();
+    EXPECT_EQ(MIDI, nullptr);
+    EXPECT_EQ(devices.calls(), CloseInCalls + QStringList({"outClose", "closeHandle"}));
+}
+
+struct ShortDataCase {
+    quintptr lParam;
+    quint8 status, data1, data2;
+};
+
+TEST_F(TMIDITest, ShortDataIsUnpackedFromTheLowThreeBytes)
+{
+    const ShortDataCase cases[] = {
+        {0x00643C92, 0x92, 0x3C, 0x64},
+        {0xFF643C92, 0x92, 0x3C, 0x64}, // the top byte changes nothing
+        {0x000005C3, 0xC3, 0x05, 0x00},
+        {0x000000F8, 0xF8, 0x00, 0x00},
+    };
+    QList<std::array<int, 4>> calls;
+    MIDI->OnShortMessage = [&](QObject* sender, quint8 status, quint8 data1, quint8 data2) {
+        calls.append({sender == MIDI, status, data1, data2});
+    };
+    ASSERT_TRUE(MIDI->OpenIn());
+    for (const auto& c : cases) {
+        calls.clear();
+        TMessage message{MM_MIM_DATA, 0, c.lParam, 0};
+        MIDI->HandleShortData(message);
+        ASSERT_EQ(calls.size(), 1);
+        EXPECT_EQ(calls.front(), (std::array<int, 4>{1, c.status, c.data1, c.data2}));
+    }
+
+    calls.clear();
+    TMessage other{MM_MIM_LONGDATA, 0, 0x00643C92, 0};
+    MIDI->HandleShortData(other);
+    MIDI->CloseIn();
+    TMessage whileClosed{MM_MIM_DATA, 0, 0x00643C92, 0};
+    MIDI->HandleShortData(whileClosed);
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(TMIDITest, SendShortMsgPacksTheBytesWhileTheOutputIsOpen)
+{
+    MIDI->SendShortMsg(0x92, 0x3C, 0x64);
+    ASSERT_TRUE(MIDI->OpenOut());
+    MIDI->SendShortMsg(0x92, 0x3C, 0x64);
+    MIDI->SendShortMsg(0xFF, 0xFF, 0xFF);
+    EXPECT_EQ(devices.sentTo(0), (QList<quint32>{0x00643C92, 0x00FFFFFF}));
+}
+
+TEST_F(TMIDITest, LongDataIsAppendedInOrderAndQueuedAgain)
+{
+    int sysexBytes = 0;
+    MIDI->OnSysexByte = [&](QObject* sender) {
+        EXPECT_EQ(sender, MIDI);
+        ++sysexBytes;
+    };
+    ASSERT_TRUE(MIDI->OpenIn());
+    const auto message = sysex(300);
+    devices.sendInput(0, message);
+    deliver();
+
+    EXPECT_EQ(window.received.count(MM_MIM_LONGDATA), 2); // 256 + 44 bytes
+    EXPECT_EQ(MIDI->SysexLength, 300);
+    EXPECT_EQ(sysexBytes, 300);
+    EXPECT_EQ(MIDI->SysexData, TSysexArray(message.begin(), message.end()));
+    EXPECT_EQ(devices.queuedBuffers(0), 64);
+}
+
+// A driver's recorded count, changed after it handed the buffer back and before delivery.
+class RecordedCountTest : public TMIDITest, public ::testing::WithParamInterface<std::pair<quint32, int>> {};
+
+TEST_P(RecordedCountTest, TakesAtMostTheBufferAndRequeuesOnlyWhatHeldBytes)
+{
+    const auto [recorded, expectedLength] = GetParam();
+    ASSERT_TRUE(MIDI->OpenIn());
+    devices.sendInput(0, sysex(256));
+    MIDI->InHeaders[0].dwBytesRecorded = recorded;
+    deliver();
+    EXPECT_EQ(MIDI->SysexLength, expectedLength);
+    EXPECT_EQ(int(MIDI->SysexData.size()), expectedLength);
+    EXPECT_EQ(devices.queuedBuffers(0), expectedLength == 0 ? 63 : 64);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, RecordedCountTest,
+                         ::testing::Values(std::pair<quint32, int>{0, 0}, std::pair<quint32, int>{100, 100},
+                                           std::pair<quint32, int>{256, 256}, std::pair<quint32, int>{5000, 256}));
+
+TEST_F(TMIDITest, LongDataWithAHeaderNotOursIsIgnored)
+{
+    ASSERT_TRUE(MIDI->OpenIn());
+    devices.clearCalls();
+    char area[16] = {1, 2, 3};
+    MIDIHDR foreign{};
+    foreign.lpData = area;
+    foreign.dwBufferLength = sizeof area;
+    foreign.dwBytesRecorded = 3;
+    MIDI->InHeaders[100].dwBytesRecorded = 3;
+    const quintptr addresses[] = {
+        reinterpret_cast<quintptr>(&foreign),
+        reinterpret_cast<quintptr>(&MIDI->InHeaders[100]),
+        reinterpret_cast<quintptr>(&MIDI->InHeaders[1]) + 1,
+        0,
+    };
+    for (const quintptr address : addresses) {
+        TMessage message{MM_MIM_LONGDATA, 0, address, 0};
+        MIDI->HandleLongData(message);
+    }
+    EXPECT_EQ(MIDI->SysexLength, 0);
+    EXPECT_TRUE(devices.calls().isEmpty());
+}
+
+TEST_F(TMIDITest, SysexDataSurvivesCloseInAndIsEmptiedByTheNextOpenIn)
+{
+    ASSERT_TRUE(MIDI->OpenIn());
+    devices.sendInput(0, sysex(20));
+    deliver();
+    MIDI->CloseIn();
+    deliver();
+    EXPECT_EQ(MIDI->SysexLength, 20);
+    EXPECT_EQ(MIDI->SysexData.size(), 20u);
+    ASSERT_TRUE(MIDI->OpenIn());
+    EXPECT_EQ(MIDI->SysexLength, 0);
+    EXPECT_TRUE(MIDI->SysexData.empty());
+}
+
+TEST_F(TMIDITest, NothingIsDeliveredBeforeOpenReturns)
+{
+    ASSERT_TRUE(MIDI->OpenIn());
+    devices.sendInput(0, {0x90, 60, 1});
+    EXPECT_TRUE(window.received.isEmpty());
+    deliver();
+    EXPECT_EQ(window.received, (QList<quint32>{MM_MIM_OPEN, MM_MIM_DATA}));
+}
+
+TEST_F(TMIDITest, OrderHoldsAcrossShortAndLongMessagesFromAnotherThread)
+{
+    // Each note records how many sysex bytes had arrived before it.
+    QList<std::pair<int, int>> notes;
+    MIDI->OnShortMessage = [&](QObject*, quint8, quint8 data1, quint8) {
+        notes.append({data1, MIDI->SysexLength});
+    };
+    ASSERT_TRUE(MIDI->OpenIn());
+    // More than the 64 queued buffers hold: the rest waits in the driver for re-queued ones.
+    const auto small = sysex(300);
+    const auto large = sysex(40000);
+    std::thread driver([&] {
+        devices.sendInput(0, {0x90, 1, 1});
+        devices.sendInput(0, small);
+        devices.sendInput(0, {0x90, 2, 1});
+        devices.sendInput(0, large);
+        devices.sendInput(0, {0x90, 3, 1});
+    });
+    driver.join();
+    deliver();
+
+    EXPECT_EQ(notes, (QList<std::pair<int, int>>{{1, 0}, {2, 300}, {3, 40300}}));
+    TSysexArray expected(small.begin(), small.end());
+    expected.insert(expected.end(), large.begin(), large.end());
+    EXPECT_EQ(MIDI->SysexData, expected);
+    EXPECT_EQ(devices.queuedBuffers(0), 64);
+}
+
+TEST_F(TMIDITest, DeliveryGoesOnInsideAModalLoopOpenedByAHandler)
+{
+    QList<int> notes;
+    int deliveredInside = -1;
+    MIDI->OnShortMessage = [&](QObject*, quint8, quint8 data1, quint8) {
+        notes.append(data1);
+        if (data1 != 0)
+            return;
+        // As a message box would: a nested loop that runs until the rest has arrived.
+        QEventLoop modal;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &modal, [&] {
+            if (notes.size() == 10)
+                modal.quit();
+        });
+        poll.start(1);
+        QTimer::singleShot(5000, &modal, &QEventLoop::quit);
+        modal.exec();
+        deliveredInside = int(notes.size()) - 1;
+    };
+    ASSERT_TRUE(MIDI->OpenIn());
+    for (unsigned char i = 0; i < 10; ++i)
+        devices.sendInput(0, {0x90, i, 1});
+    deliver();
+
+    EXPECT_EQ(deliveredInside, 9);
+    EXPECT_EQ(notes, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+} // namespace

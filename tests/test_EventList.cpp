@@ -1,0 +1,256 @@
+// The event list: order and numbering, decoded cells, scrolling, selection, columns, accessibility.
+#include "monitor/EventList.h"
+#include "monitor/RowSelection.h"
+#include "monitor/RowText.h"
+
+#include <QAccessible>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ColumnSpec
+{
+    const char* Caption;
+    int Width;
+};
+
+const ColumnSpec Columns[] = {
+    {"", 0},
+    {"#", 70},
+    {"     Hex    \u00B7   Decimal   \u00B7           Binary          ", 400},
+    {"Type", 142},
+    {"Chn", 70},
+    {"Value 1", 170},
+    {"Value 2", 70},
+};
+
+class EventListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const ColumnSpec& Column : Columns)
+            List.AddColumn(QString::fromUtf8(Column.Caption), Column.Width);
+        List.resize(930, 401);
+        List.show();
+    }
+
+    // Message i carries Data1 = i % 128, so a row's bytes tell which message it shows.
+    void InsertNotes(int Count)
+    {
+        for (int Index = 0; Index < Count; ++Index)
+            List.InsertMessage(0x90, static_cast<quint8>(Index % 128), 0x40);
+    }
+
+    void ClickRow(qsizetype Row, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
+    {
+        QTest::mousePress(List.viewport(), Qt::LeftButton, Modifiers, List.CellRect(Row, 3).center());
+    }
+
+    EventList List;
+};
+
+TEST_F(EventListTest, NewestRowOnTopNumberedByRowCount)
+{
+    List.InsertMessage(0x92, 0x3C, 0x64);
+    List.InsertMessage(0xB0, 0x07, 0x64);
+    List.InsertMessage(0xF8, 0x00, 0x00);
+
+    ASSERT_EQ(List.RowCount(), 3);
+    const QString Expected[][7] = {
+        {"", "3", "xF8 x00 x00 \u00B7 248 000 000 \u00B7 11111000 00000000 00000000", "Clock", "-", "-", "-"},
+        {"", "2", "xB0 x07 x64 \u00B7 176 007 100 \u00B7 10110000 00000111 01100100", "Control Change", "1",
+         "07 Volume MSB", "100"},
+        {"", "1", "x92 x3C x64 \u00B7 146 060 100 \u00B7 10010010 00111100 01100100", "Note On", "3", "60 (C4)",
+         "100"},
+    };
+    for (int Row = 0; Row < 3; ++Row)
+        for (int Column = 0; Column < 7; ++Column)
+            EXPECT_EQ(List.CellText(Row, Column), Expected[Row][Column]) << "row " << Row << " column " << Column;
+    EXPECT_EQ(List.CellText(3, 1), QString());
+}
+
+TEST_F(EventListTest, CellsMatchTheDecodedBytesAtAnyDepth)
+{
+    InsertNotes(70000);
+    for (qsizetype Row : {qsizetype(0), qsizetype(1), qsizetype(65535), qsizetype(69999)}) {
+        const qsizetype Ordinal = List.RowCount() - 1 - Row;
+        const RowTexts Texts = DecodeRow(0x90, static_cast<quint8>(Ordinal % 128), 0x40);
+        EXPECT_EQ(List.CellText(Row, 1), QString::number(Ordinal + 1));
+        EXPECT_EQ(List.CellText(Row, 2), Texts.ByteText);
+        EXPECT_EQ(List.CellText(Row, 5), Texts.Value1);
+    }
+}
+
+TEST_F(EventListTest, ClearEmptiesReturnsToTopAndRestartsNumbering)
+{
+    InsertNotes(200);
+    List.verticalScrollBar()->setValue(50);
+    ClickRow(List.TopRow() + 1);
+    List.Clear();
+    EXPECT_EQ(List.RowCount(), 0);
+    EXPECT_EQ(List.TopRow(), 0);
+    EXPECT_TRUE(List.SelectedRows().isEmpty());
+
+    List.InsertMessage(0xC5, 0x10, 0x00);
+    EXPECT_EQ(List.CellText(0, 1), "1");
+    EXPECT_EQ(List.CellText(0, 3), "ProgramChange");
+}
+
+TEST_F(EventListTest, ScrolledAwayTheRowsBeingReadStayInPlace)
+{
+    InsertNotes(200);
+    List.verticalScrollBar()->setValue(40);
+    const QString TopNumber = List.CellText(List.TopRow(), 1);
+    InsertNotes(25);
+    EXPECT_EQ(List.CellText(List.TopRow(), 1), TopNumber);
+}
+
+TEST_F(EventListTest, AtTheTopTheNewestRowShows)
+{
+    InsertNotes(200);
+    ASSERT_EQ(List.TopRow(), 0);
+    InsertNotes(5);
+    EXPECT_EQ(List.TopRow(), 0);
+    EXPECT_EQ(List.CellText(List.TopRow(), 1), "205");
+}
+
+TEST_F(EventListTest, ScrollMovesByPixelsAcrossAndWholeRowsDown)
+{
+    InsertNotes(200);
+    // The vertical scroll bar appears on the next turn of the event loop and narrows the view.
+    QCoreApplication::processEvents();
+    ASSERT_GT(List.horizontalScrollBar()->maximum(), 0);
+    List.Scroll(1, 1);
+    EXPECT_EQ(List.horizontalScrollBar()->value(), 1);
+    EXPECT_EQ(List.TopRow(), 0);
+    List.Scroll(0, 3 * List.RowHeight());
+    EXPECT_EQ(List.TopRow(), 3);
+}
+
+TEST_F(EventListTest, SelectionFollowsItsRowsAsRowsArrive)
+{
+    InsertNotes(10);
+    ClickRow(3);
+    EXPECT_EQ(List.SelectedRows(), QList<qsizetype>({3}));
+    InsertNotes(2);
+    EXPECT_EQ(List.SelectedRows(), QList<qsizetype>({5}));
+
+    ClickRow(7, Qt::ShiftModifier);
+    EXPECT_EQ(List.SelectedRows(), QList<qsizetype>({5, 6, 7}));
+    ClickRow(6, Qt::ControlModifier);
+    EXPECT_EQ(List.SelectedRows(), QList<qsizetype>({5, 7}));
+    InsertNotes(1);
+    EXPECT_EQ(List.SelectedRows(), QList<qsizetype>({6, 8}));
+}
+
+TEST_F(EventListTest, KeyboardMovesTheSelection)
+{
+    InsertNotes(100);
+    ClickRow(2);
+    struct Step
+    {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        QList<qsizetype> Selected;
+    };
+    const Step Steps[] = {
+        {Qt::Key_Down, Qt::NoModifier, {3}},
+        {Qt::Key_Down, Qt::ShiftModifier, {3, 4}},
+        {Qt::Key_Up, Qt::NoModifier, {3}},
+        {Qt::Key_End, Qt::NoModifier, {99}},
+        {Qt::Key_Home, Qt::ShiftModifier, {}},
+    };
+    for (const Step& Next : Steps) {
+        QTest::keyClick(&List, Next.Key, Next.Modifiers);
+        if (Next.Selected.isEmpty())
+            EXPECT_EQ(List.SelectedRows().size(), 100);
+        else
+            EXPECT_EQ(List.SelectedRows(), Next.Selected);
+    }
+    EXPECT_EQ(List.TopRow(), 0);
+}
+
+TEST_F(EventListTest, SelectionStaysWhenTheListLosesTheFocus)
+{
+    InsertNotes(10);
+    ClickRow(4);
+    List.clearFocus();
+    EXPECT_EQ(List.SelectedRows(), QList<qsizetype>({4}));
+}
+
+TEST_F(EventListTest, ColumnsHaveFixedWidthsButCanBeMoved)
+{
+    QHeaderView* Header = List.Header();
+    ASSERT_EQ(Header->count(), 7);
+    for (int Column = 0; Column < 7; ++Column) {
+        EXPECT_EQ(Header->sectionSize(Column), Columns[Column].Width);
+        EXPECT_EQ(Header->sectionResizeMode(Column), QHeaderView::Fixed);
+    }
+    EXPECT_FALSE(Header->sectionsClickable());
+    EXPECT_TRUE(Header->sectionsMovable());
+
+    const int Border = Header->sectionViewportPosition(3) + Header->sectionSize(3) - 1;
+    const int Middle = Header->height() / 2;
+    QTest::mousePress(Header->viewport(), Qt::LeftButton, {}, QPoint(Border, Middle));
+    QTest::mouseMove(Header->viewport(), QPoint(Border + 40, Middle));
+    QTest::mouseRelease(Header->viewport(), Qt::LeftButton, {}, QPoint(Border + 40, Middle));
+    EXPECT_EQ(Header->sectionSize(3), 142);
+
+    List.InsertMessage(0x92, 0x3C, 0x64);
+    Header->moveSection(3, 6);
+    EXPECT_EQ(Header->logicalIndex(6), 3);
+    EXPECT_EQ(List.CellText(0, 3), "Note On");
+    EXPECT_EQ(List.CellRect(0, 3).left(), Header->sectionViewportPosition(3));
+}
+
+TEST_F(EventListTest, AccessibleTableAnswersCellTexts)
+{
+    List.InsertMessage(0x92, 0x3C, 0x64);
+    List.InsertMessage(0xB0, 0x07, 0x64);
+    QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(&List);
+    ASSERT_NE(Interface, nullptr);
+    EXPECT_EQ(Interface->role(), QAccessible::Table);
+    QAccessibleTableInterface* Table = Interface->tableInterface();
+    ASSERT_NE(Table, nullptr);
+    EXPECT_EQ(Table->rowCount(), 2);
+    EXPECT_EQ(Table->columnCount(), 7);
+    EXPECT_EQ(Table->columnDescription(4), "Chn");
+
+    QAccessibleInterface* NoteType = Table->cellAt(1, 3);
+    ASSERT_NE(NoteType, nullptr);
+    EXPECT_EQ(NoteType->role(), QAccessible::Cell);
+    EXPECT_EQ(NoteType->text(QAccessible::Name), "Note On");
+    EXPECT_EQ(Table->cellAt(0, 1)->text(QAccessible::Name), "2");
+
+    List.InsertMessage(0xEF, 0x00, 0x40);
+    EXPECT_EQ(NoteType->tableCellInterface()->rowIndex(), 2);
+    EXPECT_EQ(NoteType->text(QAccessible::Name), "Note On");
+    EXPECT_EQ(Table->cellAt(0, 3)->text(QAccessible::Name), "Pitch Bend");
+
+    List.Clear();
+    EXPECT_EQ(Table->rowCount(), 0);
+    EXPECT_EQ(Table->cellAt(0, 3), nullptr);
+}
+
+TEST(RowSelectionTest, RangesMergeAndSplit)
+{
+    RowSelection Selection;
+    Selection.Select(10, 20);
+    Selection.Select(21, 25);
+    Selection.Select(5, 3);
+    Selection.Unselect(12, 14);
+    EXPECT_EQ(Selection.Count(), 3 + 2 + 11);
+    for (qsizetype Ordinal : {3, 5, 10, 11, 15, 25})
+        EXPECT_TRUE(Selection.Contains(Ordinal)) << Ordinal;
+    for (qsizetype Ordinal : {2, 6, 9, 12, 14, 26})
+        EXPECT_FALSE(Selection.Contains(Ordinal)) << Ordinal;
+    Selection.Select(0, 30);
+    EXPECT_EQ(Selection.Count(), 31);
+}
+
+} // namespace
