@@ -6,7 +6,12 @@
 #include "filter/MIDIFilter.h"
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/EventList.h"
+#include "monitor/DecodeTables.h"
+#include "monitor/ToolGlyphs.h"
 #include "platform/BitBtn.h"
+#include "platform/Click.h"
+#include "platform/Hint.h"
+#include "platform/MidiNotifyEvent.h"
 #include "platform/ErrorBox.h"
 #include "platform/MainForm.h"
 #include "settings/RegUtils.h"
@@ -83,8 +88,8 @@ TForm1::TForm1(QWidget* parent)
     btnAbout->setText(QStringLiteral("About..."));
     BitBtn1->SetKind(TBitBtnKind::bkClose);
     BitBtn1->setText(QStringLiteral("Close"));
-    for (int cc = 0; cc < ControllerCount; ++cc)
-        ccNames->addItem(ControllerName(cc));
+    for (QStringView name : ControllerNames)
+        ccNames->addItem(TableText(name));
     ccNames->hide();
 
     connect(btnSetup, &QPushButton::clicked, this, [this] { btnSetupClick(btnSetup); });
@@ -92,7 +97,8 @@ TForm1::TForm1(QWidget* parent)
     connect(btnRun, &QPushButton::clicked, this, [this] { btnRunClick(btnRun); });
     connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(btnClear); });
     connect(btnAbout, &QPushButton::clicked, this, [this] { btnAboutClick(btnAbout); });
-    connect(chkThru, &QCheckBox::toggled, this, [this] { chkThruClick(chkThru); });
+    ConnectClick(chkThru, this, &TForm1::chkThruClick);
+    ApplyFormHints(this);
 
     FormCreate(this);
 
@@ -216,13 +222,15 @@ void TForm1::FormClose(QObject*)
 
 void TForm1::HandleMidiMessage(QObject*, quint8 Status, quint8 Data1, quint8 Data2)
 {
-    ::HandleMessage(*this, Status, Data1, Data2);
+    ::HandleMidiMessage(*this, Status, Data1, Data2);
 }
 
 bool TForm1::event(QEvent* e)
 {
-    if (const TMessage* message = MidiNotification(e)) {
-        TMessage routed = *message;
+    // Notifications handed back by closing devices can arrive after the MIDI object is gone.
+    if (e->type() == MidiNotifyEvent::eventType() && MIDI) {
+        const auto* notification = static_cast<MidiNotifyEvent*>(e);
+        TMessage routed{notification->message(), notification->wParam(), notification->lParam(), 0};
         switch (routed.Msg) {
         case MM_MIM_OPEN:
         case MM_MIM_CLOSE: MIDI->HandleOpenClose(routed); break;
@@ -264,12 +272,12 @@ bool TForm1::keyPreview(QObject* watched, QKeyEvent* key)
     return key->key() == Qt::Key_Space && target == btnRun;
 }
 
-bool TForm1::ChannelDropped(int channel) const { return ChannelFilter[channel]; }
-bool TForm1::ClassBoxTicked(int box) const { return Form2->ClassBoxTicked(box); }
-bool TForm1::ThruTicked() const { return chkThru->isChecked(); }
+bool TForm1::ChannelDropped(int Channel) { return ChannelFilter[Channel]; }
+bool TForm1::ClassBoxTicked(int Box) { return Form2->ClassBoxTicked(Box); }
+bool TForm1::ThruTicked() { return chkThru->isChecked(); }
 void TForm1::SendThru(quint8 Status, quint8 Data1, quint8 Data2) { MIDI->SendShortMsg(Status, Data1, Data2); }
 void TForm1::InsertRow(quint8 Status, quint8 Data1, quint8 Data2) { EventsList->InsertMessage(Status, Data1, Data2); }
-int TForm1::RowCount() const { return EventsList->RowCount(); }
+int TForm1::RowCount() { return int(EventsList->RowCount()); }
 void TForm1::SetListWidth(int width) { EventsList->resize(width, EventsList->height()); }
 
 void TForm1::storeSetting(const QString& name, qint64 value, const QString& failureText)

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "monitor/MessageHandler.h"
-#include "monitor/RowText.h"
 
 #include <QMainWindow>
 
@@ -15,7 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QStatusBar;
 class QWidget;
-class EventListView;
+class EventList;
 class TBitBtn;
 class TForm2;
 
@@ -27,7 +26,7 @@ public:
     ~TForm1() override;
 
     // Components, under their own names.
-    EventListView* EventsList;
+    EventList* EventsList;
     QWidget* ToolBar1;
     QWidget* ToolButton1;
     QStatusBar* StatusBar1;
@@ -63,12 +62,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    bool ChannelDropped(int channel) const override;
-    bool ClassBoxTicked(int box) const override;
-    bool ThruTicked() const override;
+    bool ChannelDropped(int Channel) override;
+    bool ClassBoxTicked(int Box) override;
+    bool ThruTicked() override;
     void SendThru(quint8 Status, quint8 Data1, quint8 Data2) override;
     void InsertRow(quint8 Status, quint8 Data1, quint8 Data2) override;
-    int RowCount() const override;
+    int RowCount() override;
     void SetListWidth(int width) override;
 
     void storeSetting(const QString& name, qint64 value, const QString& failureText);
