@@ -30,6 +30,8 @@ public:
     void HandleShortData(TMessage& Message);
     void HandleLongData(TMessage& Message);
     void HandleOpenClose(TMessage& Message);
+    // The modal port setup dialog; true when the user confirmed a choice of both devices.
+    bool SetupPorts();
 
     qint32 InPortIndex = 0;
     QString InPortName = QStringLiteral("No MIDI In port");
