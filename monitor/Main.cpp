@@ -74,14 +74,11 @@ TForm1::TForm1(QWidget* parent)
 
     setFixedSize(972, 453);
     move(screen()->availableGeometry().center() - rect().center());
-    QPalette black = palette();
+    // The form is black above its status bar, which keeps the desktop's colours for its hints.
+    QPalette black = ui->Client->palette();
     black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
-    setAutoFillBackground(true);
-    ToolBar1->setPalette(black);
-    // The status bar keeps the desktop's colours so its hints stay readable on the black form.
-    StatusBar1->setPalette(QApplication::palette());
-    StatusBar1->setAutoFillBackground(true);
+    ui->Client->setPalette(black);
+    ui->Client->setAutoFillBackground(true);
 
     btnSetup->setIcon(SetupGlyph());
     btnFilter->setIcon(FilterGlyph());
