@@ -1,6 +1,7 @@
-// Program entry: the MIDI object first, then the main window and its message loop.
+// Program entry: the application, then the MIDI object, then the main window and its message loop.
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/Main.h"
+#include "platform/FormFonts.h"
 #include "platform/RtMidiDevices.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int, char** argv)
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("DA ZIDA Vevuzav v2.0"));
+    UseFormFonts();
 
     RtMidiDevices devices;
     MidiUnit midiUnit(devices);
