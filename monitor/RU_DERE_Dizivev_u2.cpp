@@ -11,6 +11,8 @@ int main(int, char** argv)
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("DA ZIDA Vevuzav v2.0"));
+    // Desktops match the window with its menu entry and icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.DaZidaVevuzav"));
 
     RtMidiDevices devices;
     MidiUnit midiUnit(devices);
