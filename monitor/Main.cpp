@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QStatusBar>
 
 TForm1* Form1 = nullptr;
@@ -72,11 +73,15 @@ TForm1::TForm1(QWidget* parent)
     ToolButton5 = ui->ToolButton5;
 
     setFixedSize(972, 453);
+    move(screen()->availableGeometry().center() - rect().center());
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     setAutoFillBackground(true);
     ToolBar1->setPalette(black);
+    // The status bar keeps the desktop's colours so its hints stay readable on the black form.
+    StatusBar1->setPalette(QApplication::palette());
+    StatusBar1->setAutoFillBackground(true);
 
     btnSetup->setIcon(SetupGlyph());
     btnFilter->setIcon(FilterGlyph());

@@ -93,8 +93,23 @@ int ReadIntegerSetting(const QString& valueName, int defaultValue)
     return SettingValueToInteger(value).value_or(defaultValue);
 }
 
+namespace {
+SettingWriteObserver& writeObserver()
+{
+    static SettingWriteObserver observer;
+    return observer;
+}
+}
+
+void SetSettingWriteObserver(SettingWriteObserver observer)
+{
+    writeObserver() = std::move(observer);
+}
+
 bool WriteIntegerSetting(const QString& valueName, qint64 value)
 {
+    if (writeObserver())
+        writeObserver()(valueName, value);
     if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
         return false;
     return WriteRegistry(HKEY_CURRENT_USER, SettingsKeyPath, valueName,

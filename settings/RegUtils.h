@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -61,3 +62,8 @@ int ReadIntegerSetting(const QString& valueName, int defaultValue);
 
 // Stores `value` as an integer under the settings key; false also when it does not fit 32 bits.
 bool WriteIntegerSetting(const QString& valueName, qint64 value);
+
+// Told of every integer setting written through WriteIntegerSetting, before it is stored; a test
+// records the order of writes with it.
+using SettingWriteObserver = std::function<void(const QString& valueName, qint64 value)>;
+void SetSettingWriteObserver(SettingWriteObserver observer);

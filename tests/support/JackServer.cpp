@@ -9,10 +9,12 @@
 namespace {
 constexpr int StartSeconds = 10;
 
-QString uniqueName()
+// One name per test program, used again by each of its servers in turn: JACK reclaims a name whose
+// server died without unregistering only when a server of the same name starts, and it keeps no
+// more than eight names, so fresh names per run would use the table up.
+QString serverName()
 {
-    static int count = 0;
-    return QStringLiteral("monitor-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++count);
+    return QStringLiteral("monitor-%1").arg(QCoreApplication::applicationName());
 }
 }
 
@@ -21,7 +23,7 @@ bool JackServer::installed()
     return !QStandardPaths::findExecutable("jackd").isEmpty();
 }
 
-JackServer::JackServer() : m_name(uniqueName())
+JackServer::JackServer() : m_name(serverName())
 {
     m_hadDefault = qEnvironmentVariableIsSet("JACK_DEFAULT_SERVER");
     m_previousDefault = qgetenv("JACK_DEFAULT_SERVER");

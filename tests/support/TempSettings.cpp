@@ -38,3 +38,12 @@ QByteArray TempSettings::rawSettings() const
     QFile file(settingsFilePath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+void TempSettings::blockWrites() const
+{
+    const QString folder = QFileInfo(settingsFilePath()).absolutePath();
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
+    if (!blocker.open(QIODevice::WriteOnly))
+        qFatal("cannot block the settings folder %s", qPrintable(folder));
+}

@@ -19,6 +19,9 @@ public:
     void writeRawSettings(const QByteArray& iniText) const;
     // The settings file's bytes, empty when there is none.
     QByteArray rawSettings() const;
+    // Puts a plain file where the settings folder is, so that every write fails (also for root)
+    // and every read finds nothing.
+    void blockWrites() const;
 
 private:
     QTemporaryDir m_configHome;
