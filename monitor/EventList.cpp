@@ -6,8 +6,12 @@
 #include "monitor/RowText.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -193,6 +197,38 @@ void EventList::UnselectRow(qsizetype Row)
     viewport()->update();
 }
 
+QString EventList::SelectionText() const
+{
+    QList<int> ShownColumns;
+    for (int Visual = 0; Visual < ColumnCount(); ++Visual)
+        if (const int Column = HeaderView->logicalIndex(Visual); Column != 0)
+            ShownColumns.append(Column);
+
+    // Room for the usual row (number, byte text, type, values) saves regrowing on large selections.
+    constexpr qsizetype TypicalLineLength = ByteTextLength + 48;
+    QString Text;
+    Text.reserve(Selection.Count() * TypicalLineLength);
+    Selection.ForEachNewestFirst([&](qsizetype Ordinal) {
+        if (!Text.isEmpty())
+            Text += u'\n';
+        const StoredMessage Message = Store.At(Ordinal);
+        const RowTexts Texts = DecodeRow(Message.Status, Message.Data1, Message.Data2);
+        for (qsizetype Index = 0; Index < ShownColumns.size(); ++Index) {
+            if (Index > 0)
+                Text += u'\t';
+            const int Column = ShownColumns[Index];
+            Text += Column == 1 ? QString::number(Ordinal + 1) : TextOf(Texts, Column);
+        }
+    });
+    return Text;
+}
+
+void EventList::CopySelection() const
+{
+    if (!Selection.IsEmpty())
+        QGuiApplication::clipboard()->setText(SelectionText());
+}
+
 void EventList::paintEvent(QPaintEvent*)
 {
     QPainter Painter(viewport());
@@ -246,6 +282,12 @@ void EventList::mousePressEvent(QMouseEvent* Event)
 {
     setFocus(Qt::MouseFocusReason);
     const qsizetype Row = TopRow() + static_cast<int>(Event->position().y()) / RowHeight();
+    // A right click on a selected row keeps the selection, so its context menu copies all of it.
+    if (Event->button() == Qt::RightButton && IsRowSelected(Row)) {
+        CurrentOrdinal = OrdinalOf(Row);
+        viewport()->update();
+        return;
+    }
     if (Row >= RowCount()) {
         if (!(Event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
             Selection.Clear();
@@ -257,6 +299,10 @@ void EventList::mousePressEvent(QMouseEvent* Event)
 
 void EventList::keyPressEvent(QKeyEvent* Event)
 {
+    if (Event->matches(QKeySequence::Copy)) {
+        CopySelection();
+        return;
+    }
     if (RowCount() == 0) {
         QAbstractScrollArea::keyPressEvent(Event);
         return;
@@ -276,6 +322,15 @@ void EventList::keyPressEvent(QKeyEvent* Event)
         return;
     }
     MoveCurrentRow(std::clamp<qsizetype>(Target, 0, RowCount() - 1), Event->modifiers());
+}
+
+void EventList::contextMenuEvent(QContextMenuEvent* Event)
+{
+    QMenu Menu(this);
+    QAction* Copy = Menu.addAction(QStringLiteral("Copy"), this, &EventList::CopySelection);
+    Copy->setShortcut(QKeySequence::Copy);
+    Copy->setEnabled(!Selection.IsEmpty());
+    Menu.exec(Event->globalPos());
 }
 
 void EventList::scrollContentsBy(int Dx, int)

@@ -41,6 +41,11 @@ public:
     bool IsRowSelected(qsizetype Row) const;
     void SelectRow(qsizetype Row);
     void UnselectRow(qsizetype Row);
+    // The selected rows, top row first, one line each: the cells as shown, tab-separated in the
+    // columns' display order, without the row's own (invisible) caption.
+    QString SelectionText() const;
+    // Puts SelectionText() on the clipboard; an empty selection leaves the clipboard alone.
+    void CopySelection() const;
     // Counts the Clears, so that accessible cells of earlier rows know they are gone.
     quint64 Generation() const { return ClearCount; }
 
@@ -49,6 +54,7 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
+    void contextMenuEvent(QContextMenuEvent* Event) override;
     void scrollContentsBy(int Dx, int Dy) override;
     void changeEvent(QEvent* Event) override;
 

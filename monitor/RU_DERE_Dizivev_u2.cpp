@@ -13,6 +13,8 @@ int main(int, char** argv)
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("DA ZIDA Vevuzav v2.0"));
     UseFormFonts();
+    // Desktops match the window with its menu entry and icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.DaZidaVevuzav"));
 
     RtMidiDevices devices;
     MidiUnit midiUnit(devices);
