@@ -224,6 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require(DeliveredInOrder(segments, receiver.delivered));
 
     hub.reset(handle);
+    markHandedBack();
     QCoreApplication::sendPostedEvents();
     Require(hub.close(handle) == MMSYSERR_NOERROR);
     QCoreApplication::sendPostedEvents();
