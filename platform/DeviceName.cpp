@@ -12,5 +12,14 @@ QString DeviceName(const QString& read, MidiDirection direction, quint32 deviceI
                                                          : QStringLiteral("MIDI Out device %1");
         return text.arg(deviceId);
     }
-    return read.left(NameCapacity);
+    // A name comes from whoever made the port: it is listed on one line, and the cut never
+    // leaves half of a character that takes two code units.
+    QString name = read.left(NameCapacity);
+    if (name.size() == NameCapacity && name.back().isHighSurrogate())
+        name.chop(1);
+    for (QChar& ch : name) {
+        if (ch.category() == QChar::Other_Control)
+            ch = u' ';
+    }
+    return name;
 }

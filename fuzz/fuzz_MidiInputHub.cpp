@@ -1,0 +1,232 @@
+// Fuzz target: the device layer packs short messages and spreads system exclusive over queued
+// buffers without losing, reordering or overrunning anything, whatever the buffer traffic.
+#include "platform/MidiInputHub.h"
+#include "platform/MidiNotifyEvent.h"
+
+#include <QCoreApplication>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <set>
+#include <utility>
+#include <vector>
+
+using namespace mm;
+
+namespace {
+
+void Require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+// What the receiver sees, one item per short message and one per system-exclusive byte.
+using Token = quint32;
+constexpr Token SysexByteTag = 0x100;
+constexpr Token ShortMessageTag = 0x1000000;
+
+constexpr int HeaderCount = 8;
+constexpr size_t MaxBufferLength = 300;
+
+enum class HeaderState { Free, Queued, HandedBack };
+
+// Input received between two resets or stops: what was accepted, all of which or a prefix of
+// which (when it was cut short) must come out.
+struct Segment {
+    std::vector<Token> tokens;
+    bool cutShort = false;
+};
+
+class Receiver : public QObject {
+public:
+    Receiver(std::array<MIDIHDR, HeaderCount>& headers, std::array<HeaderState, HeaderCount>& states)
+        : m_headers(headers), m_states(states)
+    {
+    }
+
+    bool event(QEvent* e) override
+    {
+        if (e->type() != MidiNotifyEvent::eventType())
+            return QObject::event(e);
+        const auto* notification = static_cast<MidiNotifyEvent*>(e);
+        if (notification->message() == MM_MIM_DATA) {
+            Require(notification->lParam() <= 0xFFFFFF);
+            delivered.push_back(ShortMessageTag | Token(notification->lParam()));
+        } else if (notification->message() == MM_MIM_LONGDATA) {
+            takeBuffer(reinterpret_cast<MIDIHDR*>(notification->lParam()));
+        }
+        return true;
+    }
+
+    std::vector<Token> delivered;
+
+private:
+    void takeBuffer(MIDIHDR* header)
+    {
+        const auto index = header - m_headers.data();
+        Require(index >= 0 && index < HeaderCount);
+        Require(m_states[index] == HeaderState::HandedBack);
+        Require(header->dwBytesRecorded <= header->dwBufferLength);
+        Require((header->dwFlags & MHDR_DONE) && !(header->dwFlags & MHDR_INQUEUE));
+        for (quint32 i = 0; i < header->dwBytesRecorded; ++i)
+            delivered.push_back(SysexByteTag | quint8(header->lpData[i]));
+        m_states[index] = HeaderState::Free;
+    }
+
+    std::array<MIDIHDR, HeaderCount>& m_headers;
+    std::array<HeaderState, HeaderCount>& m_states;
+};
+
+// Whether `delivered` is, segment after segment, the whole of each segment or, for one cut
+// short, a prefix of it. Several segments may start alike, so every way of reading is followed.
+bool DeliveredInOrder(const std::vector<Segment>& segments, const std::vector<Token>& delivered)
+{
+    const int count = int(segments.size());
+    // (segment, tokens of it matched); segment -1 stands before the first.
+    std::set<std::pair<int, size_t>> states{{-1, 0}};
+    auto mayLeave = [&](int segment, size_t matched) {
+        return segment < 0 || segments[segment].cutShort || matched == segments[segment].tokens.size();
+    };
+    for (const Token token : delivered) {
+        std::set<std::pair<int, size_t>> next;
+        for (const auto& [segment, matched] : states) {
+            if (segment >= 0 && matched < segments[segment].tokens.size() && segments[segment].tokens[matched] == token)
+                next.insert({segment, matched + 1});
+            if (!mayLeave(segment, matched))
+                continue;
+            for (int later = segment + 1; later < count; ++later) {
+                if (!segments[later].tokens.empty() && segments[later].tokens[0] == token)
+                    next.insert({later, 1});
+                if (!segments[later].cutShort)
+                    break;
+            }
+        }
+        if (next.empty())
+            return false;
+        states = std::move(next);
+    }
+    for (const auto& [segment, matched] : states) {
+        bool restMayBeMissing = mayLeave(segment, matched);
+        for (int later = segment + 1; later < count && restMayBeMissing; ++later)
+            restMayBeMissing = segments[later].cutShort || segments[later].tokens.empty();
+        if (restMayBeMissing)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication application(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    // Each area is exactly as long as its buffer, so an overrun meets the address sanitizer.
+    std::array<std::vector<char>, HeaderCount> areas;
+    std::array<MIDIHDR, HeaderCount> headers{};
+    std::array<HeaderState, HeaderCount> states{};
+    states.fill(HeaderState::Free);
+    Receiver receiver(headers, states);
+    std::vector<Segment> segments(1);
+    bool started = true;
+
+    MidiInputHub hub;
+    const HMIDIIN handle = hub.open(&receiver);
+    auto addBuffer = [&](int index, size_t length) {
+        areas[index].assign(length, 0);
+        headers[index] = MIDIHDR{};
+        headers[index].lpData = areas[index].data();
+        headers[index].dwBufferLength = quint32(length);
+        Require(hub.prepareHeader(handle, &headers[index], sizeof(MIDIHDR)) == MMSYSERR_NOERROR);
+        Require(hub.addBuffer(handle, &headers[index], sizeof(MIDIHDR)) == MMSYSERR_NOERROR);
+        states[index] = HeaderState::Queued;
+    };
+    auto markHandedBack = [&] {
+        for (int i = 0; i < HeaderCount; ++i) {
+            if (states[i] == HeaderState::Queued && (headers[i].dwFlags & MHDR_DONE))
+                states[i] = HeaderState::HandedBack;
+        }
+    };
+    auto cutShort = [&] {
+        segments.back().cutShort = true;
+        segments.emplace_back();
+    };
+    hub.start(handle);
+
+    while (input.remaining_bytes() > 0) {
+        switch (input.ConsumeIntegralInRange(0, 6)) {
+        case 0:
+        case 1: {
+            const auto message = input.ConsumeBytes<unsigned char>(input.ConsumeIntegralInRange<size_t>(0, 700));
+            hub.receive(handle, message.data(), message.size());
+            if (!started || message.empty())
+                break;
+            if (message[0] == 0xF0) {
+                for (const unsigned char byte : message)
+                    segments.back().tokens.push_back(SysexByteTag | byte);
+            } else {
+                Token packed = 0;
+                for (size_t i = 0; i < std::min<size_t>(message.size(), 3); ++i)
+                    packed |= Token(message[i]) << (8 * i);
+                segments.back().tokens.push_back(ShortMessageTag | packed);
+            }
+            break;
+        }
+        case 2: {
+            const int index = input.ConsumeIntegralInRange(0, HeaderCount - 1);
+            if (states[index] == HeaderState::Free)
+                addBuffer(index, input.ConsumeIntegralInRange<size_t>(1, MaxBufferLength));
+            break;
+        }
+        case 3:
+            QCoreApplication::sendPostedEvents();
+            break;
+        case 4:
+            hub.reset(handle);
+            started = false;
+            cutShort();
+            break;
+        case 5:
+            hub.stop(handle);
+            started = false;
+            cutShort();
+            break;
+        case 6:
+            hub.start(handle);
+            started = true;
+            break;
+        }
+        markHandedBack();
+    }
+
+    // With buffers offered again and again, whatever still waits must come out.
+    for (bool settled = false; !settled;) {
+        const size_t before = receiver.delivered.size();
+        for (int i = 0; i < HeaderCount; ++i) {
+            if (states[i] == HeaderState::Free)
+                addBuffer(i, MaxBufferLength);
+        }
+        markHandedBack();
+        QCoreApplication::sendPostedEvents();
+        markHandedBack();
+        settled = receiver.delivered.size() == before
+            && std::all_of(states.begin(), states.end(), [](HeaderState state) { return state == HeaderState::Queued; });
+    }
+    Require(DeliveredInOrder(segments, receiver.delivered));
+
+    hub.reset(handle);
+    markHandedBack();
+    QCoreApplication::sendPostedEvents();
+    Require(hub.close(handle) == MMSYSERR_NOERROR);
+    QCoreApplication::sendPostedEvents();
+    return 0;
+}
