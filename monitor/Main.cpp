@@ -266,9 +266,9 @@ bool TForm1::keyPreview(QObject* watched, QKeyEvent* key)
     if (!target || target->window() != this || target != QApplication::focusWidget())
         return false;
     if (key->type() == QEvent::KeyPress) {
-        quint16 code = key->key() == Qt::Key_Space ? kSpaceKey : 0;
-        if (code != 0)
-            FormKeyDown(this, code, key->modifiers());
+        // Qt's codes for the printable keys are their character codes, as the key codes are.
+        quint16 code = key->key() < 0x10000 ? quint16(key->key()) : 0;
+        FormKeyDown(this, code, key->modifiers());
     }
     // Space on the focused Run button would toggle the state a second time by clicking it.
     return key->key() == Qt::Key_Space && target == btnRun;
