@@ -12,5 +12,9 @@ QString DeviceName(const QString& read, MidiDirection direction, quint32 deviceI
                                                          : QStringLiteral("MIDI Out device %1");
         return text.arg(deviceId);
     }
-    return read.left(NameCapacity);
+    // A character of two UTF-16 units across the cut is dropped whole, not halved.
+    const qsizetype length = read.size() > NameCapacity && read.at(NameCapacity).isLowSurrogate()
+                                 ? NameCapacity - 1
+                                 : NameCapacity;
+    return read.left(length);
 }
