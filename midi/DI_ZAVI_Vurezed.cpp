@@ -102,7 +102,8 @@ void TMIDI::SendShortMsg(quint8 Status, quint8 Data1, quint8 Data2)
 void TMIDI::ClearSysex()
 {
     SysexLength = 0;
-    SysexData.clear();
+    // Emptied for good: clear() alone would keep a flood's memory for the rest of the run.
+    TSysexArray().swap(SysexData);
 }
 
 void TMIDI::HandleShortData(TMessage& Message)

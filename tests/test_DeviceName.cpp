@@ -1,4 +1,5 @@
-// The names devices are listed under: cut to 32 characters, one line, never empty.
+// Port names from outside as the device lists give them: cut to the record's 32 characters without
+// splitting a character, on one line, and otherwise kept as they are, whatever they hold.
 #include "platform/DeviceName.h"
 
 #include <gtest/gtest.h>
@@ -11,24 +12,35 @@ struct NameCase {
     QString listed;
 };
 
-TEST(DeviceName, ListsWhatTheDriverAnsweredSafely)
+class DeviceNameCases : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(DeviceNameCases, ListsTheNameCutToTheRecord)
 {
-    const QString emoji = QString::fromUtf8("\xF0\x9F\x8E\xB9"); // two code units
-    const NameCase cases[] = {
-        {"plain name kept", "Keys", "Keys"},
-        {"cut to 32", QString(40, u'a'), QString(32, u'a')},
-        {"line breaks and tabs become blanks", "Keys\nPort\t1\r", "Keys Port 1 "},
-        {"character across the cut dropped whole", QString(31, u'a') + emoji, QString(31, u'a')},
-        {"character before the cut kept", QString(30, u'a') + emoji + "b", QString(30, u'a') + emoji},
-    };
-    for (const NameCase& c : cases)
-        EXPECT_EQ(DeviceName(c.read, MidiDirection::In, 0), c.listed) << c.what;
+    const NameCase& name = GetParam();
+    const QString listed = DeviceName(name.read, MidiDirection::In, 4);
+    EXPECT_EQ(listed, name.listed);
+    EXPECT_LE(listed.size(), 32);
+    EXPECT_TRUE(listed.isValidUtf16()) << "no half character";
 }
 
-TEST(DeviceName, UnreadableNameGetsOurs)
+const QString Emoji = QString::fromUtf8("\U0001F3B9"); // two UTF-16 units
+
+INSTANTIATE_TEST_SUITE_P(Names, DeviceNameCases, testing::Values(
+    NameCase{"plain", "Keys", "Keys"},
+    NameCase{"unreadable", QString(), "MIDI In device 4"},
+    NameCase{"very long", QString(5000, u'k'), QString(32, u'k')},
+    NameCase{"a character across the cut", QString(31, u'k') + Emoji + "x", QString(31, u'k')},
+    NameCase{"a character before the cut", QString(30, u'k') + Emoji + "x", QString(30, u'k') + Emoji},
+    NameCase{"control characters become blanks", QString::fromUtf8("a\tb\nc\x01\x7f" "d\r"), "a b c  d "},
+    NameCase{"markup", "<b>Keys</b> &amp; <img src=x>", "<b>Keys</b> &amp; <img src=x>"},
+    NameCase{"right-to-left marks", QString::fromUtf8("\u202Eabc\u200F\u05E9"), QString::fromUtf8("\u202Eabc\u200F\u05E9")}),
+    [](const testing::TestParamInfo<NameCase>& info) {
+        return QString::fromLatin1(info.param.what).replace(' ', '_').replace('-', '_').toStdString();
+    });
+
+TEST(DeviceName, UnreadableOutputNameGetsOurs)
 {
-    EXPECT_EQ(DeviceName(QString(), MidiDirection::In, 3), "MIDI In device 3");
     EXPECT_EQ(DeviceName(QString(), MidiDirection::Out, 0), "MIDI Out device 0");
 }
 
-} // namespace
+}

@@ -64,7 +64,7 @@ protected:
     // Creates the window; a port dialog that opens meanwhile is answered with OK or Cancel.
     void create(bool confirmPorts = true)
     {
-        QTimer::singleShot(0, [this, confirmPorts] { answerPortDialog(confirmPorts); });
+        QTimer::singleShot(0, &timerContext, [this, confirmPorts] { answerPortDialog(confirmPorts); });
         writes.clear();
         form = std::make_unique<TForm1>();
         Form1 = form.get();
@@ -111,6 +111,7 @@ protected:
     ErrorBoxRecorder boxes;
     std::vector<SettingWrite> writes;
     std::unique_ptr<TForm1> form;
+    QObject timerContext; // an answer still pending when the test ends goes with the fixture
     bool portDialogShown = false;
     bool mainVisibleDuringPortDialog = false;
 };

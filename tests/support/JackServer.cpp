@@ -29,6 +29,11 @@ JackServer::JackServer() : m_name(serverName())
     m_previousDefault = qgetenv("JACK_DEFAULT_SERVER");
     qputenv("JACK_DEFAULT_SERVER", m_name.toUtf8());
 
+    start();
+}
+
+void JackServer::start()
+{
     auto env = environment();
     env.insert("JACK_NO_AUDIO_RESERVATION", "1");
     m_server.setProcessEnvironment(env);
@@ -44,6 +49,21 @@ JackServer::JackServer() : m_name(serverName())
         }
         QThread::msleep(50);
     }
+}
+
+void JackServer::kill()
+{
+    m_server.kill();
+    m_server.waitForFinished();
+    m_running = false;
+}
+
+bool JackServer::restart()
+{
+    if (m_server.state() != QProcess::NotRunning)
+        kill();
+    start();
+    return m_running;
 }
 
 JackServer::~JackServer()

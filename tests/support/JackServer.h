@@ -22,6 +22,10 @@ public:
     JackServer& operator=(const JackServer&) = delete;
 
     bool running() const { return m_running; }
+    // Kills the server at once (SIGKILL), as a crash would; its clients are left to notice.
+    void kill();
+    // Starts a new server under the same name after kill(); true when it answers.
+    bool restart();
     QString name() const { return m_name; }
 
     // Starts a client program against this server; its output is kept, line-buffered.
@@ -32,6 +36,7 @@ public:
     QStringList ports() const;
 
 private:
+    void start();
     QProcessEnvironment environment() const;
     bool run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr) const;
 
