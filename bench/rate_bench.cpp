@@ -8,12 +8,13 @@
 #include "monitor/Main.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -22,7 +23,7 @@ namespace {
 
 constexpr double BurstSeconds = 0.5;
 constexpr int SettleMilliseconds = 1000;
-constexpr long Rates[] = {12'000, 24'000, 50'000, 100'000, 150'000, 200'000, 250'000,
+constexpr long Rates[] = {12'000, 16'000, 20'000, 24'000, 50'000, 100'000, 150'000, 200'000, 250'000,
                           300'000, 350'000, 400'000, 450'000, 500'000};
 
 // Sends one burst at a time, spread evenly over its periods and evenly within each period,
@@ -59,6 +60,9 @@ public:
         Requested.fetch_add(1, std::memory_order_release);
     }
     bool finished() const { return Finished.load(std::memory_order_acquire); }
+    // From the start of the burst's first period to the end of its last, by JACK's clock: a loaded
+    // machine can stretch a burst, and then its real rate is lower than asked.
+    double seconds() const { return double(LastUs - FirstUs) / 1e6 + 1.0 / periodsPerSecond(); }
     long sent() const { return Sent.load(std::memory_order_acquire); }
     long received() const { return Received.load(std::memory_order_acquire); }
 
@@ -84,6 +88,9 @@ private:
         }
         if (Period >= BurstPeriods || Finished.load(std::memory_order_relaxed))
             return;
+        if (Period == 0)
+            FirstUs = jack_get_time();
+        LastUs = jack_get_time();
         ++Period;
         const long Target = BurstMessages * Period / BurstPeriods;
         const long Count = Target - Due;
@@ -114,6 +121,8 @@ private:
     unsigned Served = 0;
     long Period = 0;
     long Due = 0;
+    jack_time_t FirstUs = 0;
+    jack_time_t LastUs = 0;
 };
 
 // Lines of jack_midi_dump's output that hold one of our note messages.
@@ -173,21 +182,27 @@ int main(int argc, char** argv)
         const long EchoesBefore = Source.received();
         const long DumpedBefore = Dumped.count();
         Source.start(Messages, Periods);
-        WaitFor([&] { return Source.finished(); }, 10'000);
+        WaitFor([&] { return Source.finished(); }, 60'000);
         const long Sent = Source.sent();
+        const double Offered = Sent / Source.seconds();
         const auto Complete = [&] {
             return List.RowCount() - RowsBefore == Sent && Source.received() - EchoesBefore == Sent;
         };
+        QElapsedTimer SinceBurst;
+        SinceBurst.start();
         const bool MonitorOk = WaitFor(Complete, SettleMilliseconds);
-        const bool DumpOk = WaitFor([&] { return Dumped.count() - DumpedBefore == Sent; }, SettleMilliseconds);
+        const bool DumpOk = WaitFor([&] { return Dumped.count() - DumpedBefore == Sent; },
+                                    std::max<int>(0, SettleMilliseconds - int(SinceBurst.elapsed())));
         // Whatever is still in flight lands before the next burst.
         WaitFor([&] { return Complete() && Dumped.count() - DumpedBefore >= Sent; }, 2000);
-        std::printf("rate=%ld sent=%ld listed=%lld echoed=%ld dumped=%ld monitor=%s dump=%s\n", Rate, Sent,
-                    static_cast<long long>(List.RowCount() - RowsBefore), Source.received() - EchoesBefore,
+        std::printf("rate=%ld offered=%.0f sent=%ld listed=%lld echoed=%ld dumped=%ld monitor=%s dump=%s\n", Rate,
+                    Offered, Sent, static_cast<long long>(List.RowCount() - RowsBefore), Source.received() - EchoesBefore,
                     Dumped.count() - DumpedBefore, MonitorOk ? "ok" : "lost/late", DumpOk ? "ok" : "lost/late");
         std::fflush(stdout);
-        MonitorFailed = MonitorFailed || !MonitorOk || Sent != Messages;
-        DumpFailed = DumpFailed || !DumpOk || Sent != Messages;
+        // A burst that JACK could not carry whole, or that ran slower than asked, counts for no one.
+        const bool Carried = Sent == Messages && Offered >= 0.95 * Rate;
+        MonitorFailed = MonitorFailed || !MonitorOk || !Carried;
+        DumpFailed = DumpFailed || !DumpOk || !Carried;
         if (!MonitorFailed)
             MonitorRate = Rate;
         if (!DumpFailed)
