@@ -199,14 +199,15 @@ int main(int argc, char** argv)
                     Offered, Sent, static_cast<long long>(List.RowCount() - RowsBefore), Source.received() - EchoesBefore,
                     Dumped.count() - DumpedBefore, MonitorOk ? "ok" : "lost/late", DumpOk ? "ok" : "lost/late");
         std::fflush(stdout);
-        // A burst that JACK could not carry whole, or that ran slower than asked, counts for no one.
-        const bool Carried = Sent == Messages && Offered >= 0.95 * Rate;
+        // A burst that JACK could not carry whole counts for no one; one that a loaded machine stretched
+        // counts at the rate it really had.
+        const bool Carried = Sent == Messages;
         MonitorFailed = MonitorFailed || !MonitorOk || !Carried;
         DumpFailed = DumpFailed || !DumpOk || !Carried;
         if (!MonitorFailed)
-            MonitorRate = Rate;
+            MonitorRate = std::max(MonitorRate, std::lround(Offered));
         if (!DumpFailed)
-            DumpRate = Rate;
+            DumpRate = std::max(DumpRate, std::lround(Offered));
         if (MonitorFailed && DumpFailed)
             break;
     }
