@@ -1,5 +1,13 @@
-// Grows the event list to 5M rows in a shown window; prints the cost of one insert and the bytes per row.
+// Grows the event list of the shown main window to 5M rows, each message handed to the window
+// procedure as the input device's notification; prints the cost of one insert and the bytes per row.
+#include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/EventList.h"
+#include "monitor/Main.h"
+#include "platform/BitBtn.h"
+#include "platform/MidiNotifyEvent.h"
+#include "platform/VirtualMidiDevices.h"
+#include "settings/RegUtils.h"
+#include "tests/support/TempSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,26 +41,23 @@ double MedianMicros(std::vector<double> Samples)
     return Samples[Samples.size() / 2];
 }
 
-void AddColumns(EventList& List)
-{
-    const QString ByteCaption = QString::fromUtf8("     Hex    \u00B7   Decimal   \u00B7           Binary          ");
-    const std::pair<QString, int> Columns[] = {
-        {QString(), 0}, {QStringLiteral("#"), 70}, {ByteCaption, 400}, {QStringLiteral("Type"), 142},
-        {QStringLiteral("Chn"), 70}, {QStringLiteral("Value 1"), 170}, {QStringLiteral("Value 2"), 70},
-    };
-    for (const auto& [Caption, Width] : Columns)
-        List.AddColumn(Caption, Width);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication App(argc, argv);
-    EventList List;
-    AddColumns(List);
-    List.resize(930, 401);
-    List.show();
+    TempSettings Settings;
+    WriteIntegerSetting(MidiInPortValueName, 0);
+    WriteIntegerSetting(MidiOutPortValueName, 0);
+    VirtualMidiDevices Devices;
+    Devices.addInputDevice(QStringLiteral("Bench in"));
+    Devices.addOutputDevice(QStringLiteral("Bench out"));
+    MidiUnit Unit(Devices);
+    TForm1 Form;
+    Form1 = &Form;
+    Form.show();
+    Form.btnRun->click();
+    EventList& List = *Form.EventsList;
     QCoreApplication::processEvents();
     List.viewport()->repaint();
 
@@ -62,9 +67,11 @@ int main(int argc, char** argv)
     QElapsedTimer Timer;
     for (qsizetype Done = 0; Done < TotalRows; Done += RowsPerRepaint) {
         Timer.start();
-        for (qsizetype Index = Done; Index < Done + RowsPerRepaint; ++Index)
-            List.InsertMessage(static_cast<quint8>(0x80 + Index % 0x70), static_cast<quint8>(Index % 128),
-                               static_cast<quint8>(Index * 7 % 128));
+        for (qsizetype Index = Done; Index < Done + RowsPerRepaint; ++Index) {
+            const quintptr Packed = (0x80 + Index % 0x70) | (Index % 128) << 8 | (Index * 7 % 128) << 16;
+            MidiNotifyEvent Data(mm::MM_MIM_DATA, quintptr(MIDI->MidiInHandle), Packed);
+            QCoreApplication::sendEvent(&Form, &Data);
+        }
         QCoreApplication::processEvents();
         List.viewport()->repaint();
         MicrosPerInsert.push_back(static_cast<double>(Timer.nsecsElapsed()) / 1000.0 / RowsPerRepaint);
@@ -82,5 +89,8 @@ int main(int argc, char** argv)
     const double BytesPerRow = static_cast<double>(ResidentAfter - ResidentBefore) / TotalRows;
     std::printf("RESULT list insert_us_10k=%.3f insert_us_5M=%.3f ratio=%.3f bytes_per_row=%.2f\n", Insert10k,
                 Insert5M, Insert5M / Insert10k, BytesPerRow);
+    Form.btnRun->click();
+    Form.close();
+    Form1 = nullptr;
     return 0;
 }

@@ -1,0 +1,31 @@
+// The real monitor window in this process, over RtMidi on the running JACK server: settings in a
+// private folder, input and output chosen by port name, thru on, shown and running.
+#pragma once
+
+#include "platform/RtMidiDevices.h"
+#include "tests/support/TempSettings.h"
+
+#include <QString>
+
+#include <memory>
+
+class MidiUnit;
+class TForm1;
+
+class MonitorSession {
+public:
+    // Port names as JACK lists them ("client:port"); running() tells whether both were found.
+    MonitorSession(const QString& InputPort, const QString& OutputPort);
+    ~MonitorSession();
+    MonitorSession(const MonitorSession&) = delete;
+    MonitorSession& operator=(const MonitorSession&) = delete;
+
+    bool running() const { return Form != nullptr; }
+    TForm1& form() { return *Form; }
+
+private:
+    TempSettings Settings;
+    RtMidiDevices Devices;
+    std::unique_ptr<MidiUnit> Unit;
+    std::unique_ptr<TForm1> Form;
+};
