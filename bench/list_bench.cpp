@@ -1,13 +1,8 @@
 // Grows the event list of the shown main window to 5M rows, each message handed to the window
 // procedure as the input device's notification; prints the cost of one insert and the bytes per row.
-#include "midi/DI_ZAVI_Vurezed.h"
+#include "bench/VirtualMonitor.h"
 #include "monitor/EventList.h"
-#include "monitor/Main.h"
-#include "platform/BitBtn.h"
-#include "platform/MidiNotifyEvent.h"
 #include "platform/VirtualMidiDevices.h"
-#include "settings/RegUtils.h"
-#include "tests/support/TempSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,18 +41,9 @@ double MedianMicros(std::vector<double> Samples)
 int main(int argc, char** argv)
 {
     QApplication App(argc, argv);
-    TempSettings Settings;
-    WriteIntegerSetting(MidiInPortValueName, 0);
-    WriteIntegerSetting(MidiOutPortValueName, 0);
     VirtualMidiDevices Devices;
-    Devices.addInputDevice(QStringLiteral("Bench in"));
-    Devices.addOutputDevice(QStringLiteral("Bench out"));
-    MidiUnit Unit(Devices);
-    TForm1 Form;
-    Form1 = &Form;
-    Form.show();
-    Form.btnRun->click();
-    EventList& List = *Form.EventsList;
+    VirtualMonitor Monitor(Devices, false);
+    EventList& List = *Monitor.form().EventsList;
     QCoreApplication::processEvents();
     List.viewport()->repaint();
 
@@ -67,11 +53,8 @@ int main(int argc, char** argv)
     QElapsedTimer Timer;
     for (qsizetype Done = 0; Done < TotalRows; Done += RowsPerRepaint) {
         Timer.start();
-        for (qsizetype Index = Done; Index < Done + RowsPerRepaint; ++Index) {
-            const quintptr Packed = (0x80 + Index % 0x70) | (Index % 128) << 8 | (Index * 7 % 128) << 16;
-            MidiNotifyEvent Data(mm::MM_MIM_DATA, quintptr(MIDI->MidiInHandle), Packed);
-            QCoreApplication::sendEvent(&Form, &Data);
-        }
+        for (qsizetype Index = Done; Index < Done + RowsPerRepaint; ++Index)
+            Monitor.HandToWindow(quint8(0x80 + Index % 0x70), quint8(Index % 128), quint8(Index * 7 % 128));
         QCoreApplication::processEvents();
         List.viewport()->repaint();
         MicrosPerInsert.push_back(static_cast<double>(Timer.nsecsElapsed()) / 1000.0 / RowsPerRepaint);
@@ -89,8 +72,5 @@ int main(int argc, char** argv)
     const double BytesPerRow = static_cast<double>(ResidentAfter - ResidentBefore) / TotalRows;
     std::printf("RESULT list insert_us_10k=%.3f insert_us_5M=%.3f ratio=%.3f bytes_per_row=%.2f\n", Insert10k,
                 Insert5M, Insert5M / Insert10k, BytesPerRow);
-    Form.btnRun->click();
-    Form.close();
-    Form1 = nullptr;
     return 0;
 }
