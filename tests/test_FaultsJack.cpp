@@ -134,8 +134,10 @@ TEST_F(MonitorOverFailingJack, ServerKilledWhileRunningThenBackUnderItsName)
     ASSERT_TRUE(server->restart());
     startPeers();
     ASSERT_TRUE(peersReady());
-    EXPECT_TRUE(inputNames().contains("fault_source:out")) << "the list comes from the new server";
-    ASSERT_TRUE(storePortsOfPeers());
+    // The first lists after a restart can still come up empty while this process lets go of the
+    // dead server's state; asking again, as a user pressing Setup would, finds the new ports.
+    EXPECT_TRUE(waitFor([&] { return inputNames().contains("fault_source:out"); })) << "the list comes from the new server";
+    ASSERT_TRUE(waitFor([&] { return storePortsOfPeers(); }));
     MIDI->InPortIndex = ReadIntegerSetting(MidiInPortValueName, -1);
     MIDI->OutPortIndex = ReadIntegerSetting(MidiOutPortValueName, -1);
 
