@@ -110,6 +110,9 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1()
 {
+    // A window destroyed without being closed (the application told to quit) lets go the same way.
+    if (Form2)
+        FormClose(this);
     if (MainForm() == this)
         SetMainForm(nullptr);
 }
@@ -217,7 +220,8 @@ void TForm1::FormDeactivate(QObject*)
 void TForm1::FormClose(QObject*)
 {
     // Unhooked before the filter window goes, so no message still in flight reads its boxes.
-    MIDI->OnShortMessage = nullptr;
+    if (MIDI)
+        MIDI->OnShortMessage = nullptr;
     delete Form2;
     Form2 = nullptr;
 }

@@ -411,6 +411,16 @@ TEST_F(MonitorWindow, ClosingWhileMessagesStreamHandlesNoneAfterTheFilterWindowI
     EXPECT_TRUE(MIDI->InOpen) << "the unit closes the devices at the end";
 }
 
+TEST_F(MonitorWindow, WindowDestroyedWithoutClosingLetsGoOfTheFilterWindowAndTheHandler)
+{
+    storePorts();
+    create();
+    form->btnRun->click();
+    form.reset();
+    EXPECT_EQ(Form2, nullptr);
+    EXPECT_FALSE(MIDI->OnShortMessage);
+}
+
 TEST_F(MonitorWindow, LayoutMatchesTheForm)
 {
     storePorts();
