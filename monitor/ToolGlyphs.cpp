@@ -1,28 +1,13 @@
 // Drawn in a few strokes and flat colours: a MIDI socket for Setup, a funnel for Filter.
 #include "monitor/ToolGlyphs.h"
 
+#include "platform/Glyph.h"
+
 #include <QPainter>
-#include <QPixmap>
-
-#include <functional>
-
-namespace {
-
-QIcon drawGlyph(const std::function<void(QPainter&)>& draw)
-{
-    QPixmap glyph(16, 16);
-    glyph.fill(Qt::transparent);
-    QPainter p(&glyph);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    return QIcon(glyph);
-}
-
-}
 
 QIcon SetupGlyph()
 {
-    return drawGlyph([](QPainter& p) {
+    return DrawGlyph([](QPainter& p) {
         p.setPen(QPen(QColor(32, 32, 32), 1.2));
         p.setBrush(QColor(128, 128, 128));
         p.drawEllipse(QRectF(1, 1, 14, 14));
@@ -37,7 +22,7 @@ QIcon SetupGlyph()
 
 QIcon FilterGlyph()
 {
-    return drawGlyph([](QPainter& p) {
+    return DrawGlyph([](QPainter& p) {
         p.setPen(QPen(QColor(0, 64, 128), 1));
         p.setBrush(QColor(64, 160, 255));
         p.drawPolygon(QPolygonF({QPointF(1.5, 2.5), QPointF(14.5, 2.5), QPointF(9.5, 8.5), QPointF(9.5, 14),

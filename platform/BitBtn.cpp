@@ -1,10 +1,11 @@
 // Button kinds: stock glyphs drawn here, stock captions, and the default/cancel/close roles.
 #include "platform/BitBtn.h"
 
+#include "platform/Glyph.h"
+
 #include <QDialog>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QShortcut>
 
 namespace {
@@ -82,20 +83,17 @@ QIcon StockGlyph(TBitBtnKind kind)
 {
     if (kind == TBitBtnKind::bkCustom)
         return {};
-    QPixmap glyph(16, 16);
-    glyph.fill(Qt::transparent);
-    QPainter p(&glyph);
-    p.setRenderHint(QPainter::Antialiasing);
-    switch (kind) {
-    case TBitBtnKind::bkOK: drawCheck(p); break;
-    case TBitBtnKind::bkCancel: drawCross(p); break;
-    case TBitBtnKind::bkHelp: drawHelp(p); break;
-    case TBitBtnKind::bkClose: drawClose(p); break;
-    case TBitBtnKind::bkRetry: drawRetry(p); break;
-    case TBitBtnKind::bkIgnore: drawIgnore(p); break;
-    case TBitBtnKind::bkCustom: break;
-    }
-    return QIcon(glyph);
+    return DrawGlyph([kind](QPainter& p) {
+        switch (kind) {
+        case TBitBtnKind::bkOK: drawCheck(p); break;
+        case TBitBtnKind::bkCancel: drawCross(p); break;
+        case TBitBtnKind::bkHelp: drawHelp(p); break;
+        case TBitBtnKind::bkClose: drawClose(p); break;
+        case TBitBtnKind::bkRetry: drawRetry(p); break;
+        case TBitBtnKind::bkIgnore: drawIgnore(p); break;
+        case TBitBtnKind::bkCustom: break;
+        }
+    });
 }
 
 TBitBtn::TBitBtn(QWidget* parent)

@@ -1,0 +1,15 @@
+// Paints button glyphs: the stock ones of the button kinds and the windows' own.
+#include "platform/Glyph.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+QIcon DrawGlyph(const std::function<void(QPainter&)>& draw)
+{
+    QPixmap glyph(16, 16);
+    glyph.fill(Qt::transparent);
+    QPainter p(&glyph);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    return QIcon(glyph);
+}
