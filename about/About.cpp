@@ -1,7 +1,7 @@
 // Builds the About box from its form, fills in the product's own texts and opens the mail link.
 #include "about/About.h"
 
-#include "platform/UrlOpener.h"
+#include "widgets/UrlOpener.h"
 
 #include <QKeyEvent>
 #include <QUrl>

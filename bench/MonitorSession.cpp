@@ -4,7 +4,7 @@
 
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/Main.h"
-#include "platform/BitBtn.h"
+#include "widgets/BitBtn.h"
 #include "settings/RegUtils.h"
 
 #include <QCheckBox>

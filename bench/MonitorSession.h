@@ -2,7 +2,7 @@
 // private folder, input and output chosen by port name, thru on, shown and running.
 #pragma once
 
-#include "platform/RtMidiDevices.h"
+#include "devices/RtMidiDevices.h"
 #include "tests/support/TempSettings.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 // Builds the monitor window over a virtual driver for a bench and feeds it notifications.
 #include "bench/VirtualMonitor.h"
 
-#include "platform/BitBtn.h"
-#include "platform/MidiNotifyEvent.h"
-#include "platform/VirtualMidiDevices.h"
+#include "widgets/BitBtn.h"
+#include "devices/MidiNotifyEvent.h"
+#include "tests/support/VirtualMidiDevices.h"
 #include "settings/RegUtils.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // Throughput of the notification path: a driver thread produces short messages, the UI
 // thread receives them through TMIDI. Prints messages per second.
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "platform/MainForm.h"
-#include "platform/VirtualMidiDevices.h"
+#include "widgets/MainForm.h"
+#include "tests/support/VirtualMidiDevices.h"
 #include "tests/support/MidiRoutingWindow.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 //   valgrind --tool=callgrind --instr-atstart=no bench_cpu
 #include "bench/VirtualMonitor.h"
 #include "monitor/EventList.h"
-#include "platform/VirtualMidiDevices.h"
+#include "tests/support/VirtualMidiDevices.h"
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 // procedure as the input device's notification; prints the cost of one insert and the bytes per row.
 #include "bench/VirtualMonitor.h"
 #include "monitor/EventList.h"
-#include "platform/VirtualMidiDevices.h"
+#include "tests/support/VirtualMidiDevices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

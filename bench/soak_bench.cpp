@@ -5,8 +5,8 @@
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/EventList.h"
 #include "monitor/Main.h"
-#include "platform/BitBtn.h"
-#include "platform/VirtualMidiDevices.h"
+#include "widgets/BitBtn.h"
+#include "tests/support/VirtualMidiDevices.h"
 #include "settings/RegUtils.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/EventList.h"
 #include "monitor/Main.h"
-#include "platform/RtMidiDevices.h"
+#include "devices/RtMidiDevices.h"
 #endif
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 // The filter window: channel and message-class boxes, ten stored presets, ChannelFilter.
 #include "filter/MIDIFilter.h"
 
-#include "platform/Click.h"
-#include "platform/ErrorBox.h"
-#include "platform/Hint.h"
-#include "platform/MainForm.h"
+#include "widgets/Click.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/Hint.h"
+#include "widgets/MainForm.h"
 #include "settings/RegUtils.h"
 
 #include <QStyle>

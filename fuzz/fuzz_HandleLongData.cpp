@@ -1,7 +1,7 @@
 // Fuzz target: the port object takes handed-back buffers of any recorded length, at any address
 // and in any state, reading only its own buffers and never past their bounds.
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "platform/VirtualMidiDevices.h"
+#include "tests/support/VirtualMidiDevices.h"
 
 #include <QCoreApplication>
 

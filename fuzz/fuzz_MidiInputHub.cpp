@@ -1,7 +1,7 @@
 // Fuzz target: the device layer packs short messages and spreads system exclusive over queued
 // buffers without losing, reordering or overrunning anything, whatever the buffer traffic.
-#include "platform/MidiInputHub.h"
-#include "platform/MidiNotifyEvent.h"
+#include "devices/MidiInputHub.h"
+#include "devices/MidiNotifyEvent.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
 // The MIDI port object TMIDI and its single instance MIDI: the chosen input and output devices.
 #include "midi/DI_ZAVI_Vurezed.h"
 
-#include "platform/ErrorBox.h"
-#include "platform/MainForm.h"
-#include "platform/MidiDevices.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/MainForm.h"
+#include "devices/MidiDevices.h"
 
 #include <QWidget>
 

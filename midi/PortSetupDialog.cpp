@@ -1,7 +1,7 @@
 // The port setup dialog TMIDI::SetupPorts: the user picks the MIDI input and output devices.
 #include "midi/DI_ZAVI_Vurezed.h"
 
-#include "platform/MidiDevices.h"
+#include "devices/MidiDevices.h"
 
 #include <QComboBox>
 #include <QDialog>

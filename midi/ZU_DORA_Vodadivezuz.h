@@ -1,7 +1,7 @@
 // Declarations shared by the MIDI units: the window message record, the sysex store, the events.
 #pragma once
 
-#include "platform/MidiRecords.h"
+#include "devices/MidiRecords.h"
 
 #include <QtGlobal>
 

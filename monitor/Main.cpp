@@ -8,12 +8,12 @@
 #include "monitor/EventList.h"
 #include "monitor/DecodeTables.h"
 #include "monitor/ToolGlyphs.h"
-#include "platform/BitBtn.h"
-#include "platform/Click.h"
-#include "platform/Hint.h"
-#include "platform/MidiNotifyEvent.h"
-#include "platform/ErrorBox.h"
-#include "platform/MainForm.h"
+#include "widgets/BitBtn.h"
+#include "widgets/Click.h"
+#include "widgets/Hint.h"
+#include "devices/MidiNotifyEvent.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/MainForm.h"
 #include "settings/RegUtils.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // Program entry: the application, then the MIDI object, then the main window and its message loop.
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/Main.h"
-#include "platform/FormFonts.h"
-#include "platform/RtMidiDevices.h"
+#include "widgets/FormFonts.h"
+#include "devices/RtMidiDevices.h"
 
 #include <QApplication>
 

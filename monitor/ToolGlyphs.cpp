@@ -1,7 +1,7 @@
 // Drawn in a few strokes and flat colours: a MIDI socket for Setup, a funnel for Filter.
 #include "monitor/ToolGlyphs.h"
 
-#include "platform/Glyph.h"
+#include "widgets/Glyph.h"
 
 #include <QPainter>
 

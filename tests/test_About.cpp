@@ -1,6 +1,6 @@
 // The About box: what closes it, one box per opening, the mail link it hands over, its layout.
 #include "about/About.h"
-#include "platform/UrlOpener.h"
+#include "widgets/UrlOpener.h"
 #include "tests/support/ErrorBoxRecorder.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The control behaviour the windows rely on: check box clicks, the radio group, hints.
-#include "platform/Click.h"
-#include "platform/Hint.h"
-#include "platform/RadioGroup.h"
+#include "widgets/Click.h"
+#include "widgets/Hint.h"
+#include "widgets/RadioGroup.h"
 
 #include <QRadioButton>
 #include <QTest>

@@ -1,8 +1,8 @@
 // The port object TMIDI over the virtual driver: opening, closing, short and long data, the
 // notification path to the main window.
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "platform/MainForm.h"
-#include "platform/VirtualMidiDevices.h"
+#include "widgets/MainForm.h"
+#include "tests/support/VirtualMidiDevices.h"
 #include "tests/support/ErrorBoxRecorder.h"
 #include "tests/support/MidiRoutingWindow.h"
 

@@ -1,6 +1,6 @@
 // Port names from outside as the device lists give them: cut to the record's 32 characters without
 // splitting a character, on one line, and otherwise kept as they are, whatever they hold.
-#include "platform/DeviceName.h"
+#include "devices/DeviceName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The failure box: caught in tests, and on screen a modal "Error!" box with one OK button.
-#include "platform/ErrorBox.h"
+#include "widgets/ErrorBox.h"
 #include "tests/support/ErrorBoxRecorder.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The filter window: masks, box and preset handlers, stores in order, failures, closing.
 #include "filter/MIDIFilter.h"
-#include "platform/MainForm.h"
+#include "widgets/MainForm.h"
 #include "settings/RegUtils.h"
 #include "tests/support/ErrorBoxRecorder.h"
 #include "tests/support/TempSettings.h"

@@ -1,7 +1,7 @@
 // The port setup dialog TMIDI::SetupPorts over the virtual driver, answered by the test: lists,
 // preselection, what OK, Cancel and the close box write, layout and keyboard.
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "platform/VirtualMidiDevices.h"
+#include "tests/support/VirtualMidiDevices.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // The RtMidi driver end to end: a private JACK server, its example clients as peers, TMIDI on top.
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "platform/MainForm.h"
-#include "platform/RtMidiDevices.h"
-#include "platform/ShortMessage.h"
+#include "widgets/MainForm.h"
+#include "devices/RtMidiDevices.h"
+#include "devices/ShortMessage.h"
 #include "tests/support/JackServer.h"
 #include "tests/support/MidiRoutingWindow.h"
 

@@ -1,7 +1,7 @@
 // Catches the failure boxes during a test and remembers what they said, in order.
 #pragma once
 
-#include "platform/ErrorBox.h"
+#include "widgets/ErrorBox.h"
 
 #include <QStringList>
 

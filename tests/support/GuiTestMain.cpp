@@ -1,5 +1,5 @@
 // Test entry: a QApplication exists for every test, so widgets can be built and events posted.
-#include "platform/FormFonts.h"
+#include "widgets/FormFonts.h"
 
 #include <QApplication>
 

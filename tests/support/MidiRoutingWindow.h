@@ -3,7 +3,7 @@
 #pragma once
 
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "platform/MidiNotifyEvent.h"
+#include "devices/MidiNotifyEvent.h"
 
 #include <QList>
 #include <QWidget>

@@ -2,8 +2,8 @@
 // same notification path as the real driver, captured output and a log of every call.
 #pragma once
 
-#include "platform/MidiDevices.h"
-#include "platform/MidiInputHub.h"
+#include "devices/MidiDevices.h"
+#include "devices/MidiInputHub.h"
 
 #include <QList>
 #include <QStringList>

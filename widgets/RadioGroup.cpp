@@ -1,5 +1,5 @@
 // A titled group of radio buttons with a selected index, a free Tag and one click event.
-#include "platform/RadioGroup.h"
+#include "widgets/RadioGroup.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,5 +1,5 @@
 // Press and release of the left button over the label make one click; a release elsewhere makes none.
-#include "platform/ClickableLabel.h"
+#include "widgets/ClickableLabel.h"
 
 #include <QMouseEvent>
 

@@ -1,5 +1,5 @@
 // The desktop's link handler, or the test's catcher in its place.
-#include "platform/UrlOpener.h"
+#include "widgets/UrlOpener.h"
 
 #include <QDesktopServices>
 

@@ -1,8 +1,8 @@
 // The MIDI driver over RtMidi: the ALSA sequencer first, then JACK (WinMM on Windows).
-#include "platform/RtMidiDevices.h"
+#include "devices/RtMidiDevices.h"
 
-#include "platform/DeviceName.h"
-#include "platform/ShortMessage.h"
+#include "devices/DeviceName.h"
+#include "devices/ShortMessage.h"
 
 #include <RtMidi.h>
 

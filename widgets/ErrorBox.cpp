@@ -1,5 +1,5 @@
 // The modal failure box, or the test's catcher in its place.
-#include "platform/ErrorBox.h"
+#include "widgets/ErrorBox.h"
 
 #include <QMessageBox>
 

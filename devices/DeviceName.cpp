@@ -1,5 +1,5 @@
 // The name a device is listed under: at most 32 characters, never empty.
-#include "platform/DeviceName.h"
+#include "devices/DeviceName.h"
 
 namespace {
 constexpr int NameCapacity = 32;

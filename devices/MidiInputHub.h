@@ -2,7 +2,7 @@
 // notification queue that carries what a driver thread receives over to the UI thread.
 #pragma once
 
-#include "platform/MidiRecords.h"
+#include "devices/MidiRecords.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
 // A scriptable MIDI driver for tests: devices made up by the test, scripted input through the
 // same notification path as the real driver, captured output and a log of every call.
-#include "platform/VirtualMidiDevices.h"
+#include "tests/support/VirtualMidiDevices.h"
 
-#include "platform/DeviceName.h"
+#include "devices/DeviceName.h"
 
 using namespace mm;
 

@@ -1,5 +1,5 @@
 // Applies a "short|long" hint: the short half as tool tip, the long half as status tip.
-#include "platform/Hint.h"
+#include "widgets/Hint.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,8 +1,8 @@
 // The input side shared by every MIDI driver: open inputs, their queued buffers, and the
 // notification queue that carries what a driver thread receives over to the UI thread.
-#include "platform/MidiInputHub.h"
+#include "devices/MidiInputHub.h"
 
-#include "platform/MidiNotifyEvent.h"
+#include "devices/MidiNotifyEvent.h"
 
 #include <QCoreApplication>
 #include <QEvent>

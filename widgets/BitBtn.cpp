@@ -1,7 +1,7 @@
 // Button kinds: stock glyphs drawn here, stock captions, and the default/cancel/close roles.
-#include "platform/BitBtn.h"
+#include "widgets/BitBtn.h"
 
-#include "platform/Glyph.h"
+#include "widgets/Glyph.h"
 
 #include <QDialog>
 #include <QPainter>

@@ -1,5 +1,5 @@
 // Paints button glyphs: the stock ones of the button kinds and the windows' own.
-#include "platform/Glyph.h"
+#include "widgets/Glyph.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,8 +1,8 @@
 // The MIDI driver over RtMidi: the ALSA sequencer first, then JACK (WinMM on Windows).
 #pragma once
 
-#include "platform/MidiDevices.h"
-#include "platform/MidiInputHub.h"
+#include "devices/MidiDevices.h"
+#include "devices/MidiInputHub.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 // The MIDI device layer: device lists, input with queued buffers and notifications, output.
 #pragma once
 
-#include "platform/MidiRecords.h"
+#include "devices/MidiRecords.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // Holds the main window for the units that address it without owning it.
-#include "platform/MainForm.h"
+#include "widgets/MainForm.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 // Connects a control's click event to a handler that takes the control as Sender.
 #pragma once
 
-#include "platform/RadioGroup.h"
+#include "widgets/RadioGroup.h"
 
 #include <QCheckBox>
 

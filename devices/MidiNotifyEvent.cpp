@@ -1,5 +1,5 @@
 // One input notification of the MIDI device layer as it reaches the callback object.
-#include "platform/MidiNotifyEvent.h"
+#include "devices/MidiNotifyEvent.h"
 
 QEvent::Type MidiNotifyEvent::eventType()
 {
