@@ -20,7 +20,7 @@ constexpr int MeasuredMessages = 10'000;
 // Echoes are counted, not recorded, so that the figure is the monitor's own work.
 class CountingDevices : public VirtualMidiDevices {
 public:
-    mm::MMRESULT outShortMsg(mm::HMIDIOUT, quint32) override
+    mm::MMRESULT outShortMsg(mm::HMIDIOUT, quint32, int) override
     {
         ++Sent;
         return mm::MMSYSERR_NOERROR;

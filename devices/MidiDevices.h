@@ -9,7 +9,8 @@ class QObject;
 
 // Devices are addressed by their position in one list per direction, read afresh on every
 // question. Input notifications reach `callback` on the UI thread as MidiNotifyEvent, in the
-// order produced and never before inOpen has returned.
+// order produced and never before inOpen has returned. MM_MIM_DATA carries the message as
+// status | data1 << 8 | data2 << 16 with the number of bytes it arrived with (1 to 3) in bits 24-31.
 class MidiDevices {
 public:
     virtual ~MidiDevices() = default;
@@ -32,7 +33,9 @@ public:
     virtual mm::MMRESULT inClose(mm::HMIDIIN handle) = 0;
 
     virtual mm::MMRESULT outOpen(mm::HMIDIOUT* handle, quint32 deviceId, mm::HANDLE event) = 0;
-    virtual mm::MMRESULT outShortMsg(mm::HMIDIOUT handle, quint32 packed) = 0;
+    // Sends the first `length` bytes (1 to 3) of `packed` (status | data1 << 8 | data2 << 16)
+    // exactly as given; what goes on the wire is the caller's decision.
+    virtual mm::MMRESULT outShortMsg(mm::HMIDIOUT handle, quint32 packed, int length) = 0;
     virtual mm::MMRESULT outClose(mm::HMIDIOUT handle) = 0;
 
     // The output device's event object.

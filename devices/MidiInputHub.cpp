@@ -22,10 +22,12 @@ QEvent::Type wakeType()
     return type;
 }
 
+// The bytes as they arrived, and how many there were in the top byte.
 quint32 packShort(const unsigned char* bytes, size_t size)
 {
-    quint32 packed = 0;
-    for (size_t i = 0; i < std::min<size_t>(size, 3); ++i)
+    const size_t length = std::min<size_t>(size, 3);
+    quint32 packed = quint32(length) << 24;
+    for (size_t i = 0; i < length; ++i)
         packed |= quint32(bytes[i]) << (8 * i);
     return packed;
 }
@@ -57,6 +59,7 @@ HMIDIIN MidiInputHub::open(QObject* callback)
     const auto handle = HMIDIIN(++m_lastHandle);
     Input& input = m_inputs[quintptr(handle)];
     input.target = std::make_shared<const Target>(Target{callback});
+    input.sink = std::make_unique<Sink>(*this, handle);
     notify(input, MM_MIM_OPEN, handle, 0);
     return handle;
 }
@@ -169,6 +172,12 @@ void MidiInputHub::receive(HMIDIIN handle, const unsigned char* bytes, size_t si
         next.packed = packShort(bytes, size);
     input->pending.push_back(std::move(next));
     flushPending(handle, *input);
+}
+
+MidiInputSink& MidiInputHub::sink(HMIDIIN handle)
+{
+    std::lock_guard lock(m_mutex);
+    return *find(handle)->sink;
 }
 
 bool MidiInputHub::isOpen(HMIDIIN handle) const

@@ -2,6 +2,7 @@
 // notification queue that carries what a driver thread receives over to the UI thread.
 #pragma once
 
+#include "devices/MidiBackend.h"
 #include "devices/MidiRecords.h"
 
 #include <QObject>
@@ -36,6 +37,9 @@ public:
     // 0xF0 is system exclusive and is spread over the queued buffers; any other is short.
     void receive(mm::HMIDIIN handle, const unsigned char* bytes, size_t size);
 
+    // Where the API's input thread delivers for the open input `handle`; valid until close().
+    MidiInputSink& sink(mm::HMIDIIN handle);
+
     bool isOpen(mm::HMIDIIN handle) const;
     int queuedBufferCount(mm::HMIDIIN handle) const;
 
@@ -55,8 +59,19 @@ private:
         size_t offset = 0;
         quint32 packed = 0;
     };
+    class Sink : public MidiInputSink {
+    public:
+        Sink(MidiInputHub& hub, mm::HMIDIIN handle) : m_hub(hub), m_handle(handle) {}
+        void receive(const unsigned char* bytes, size_t size) override { m_hub.receive(m_handle, bytes, size); }
+        void lost() override {}
+
+    private:
+        MidiInputHub& m_hub;
+        mm::HMIDIIN m_handle;
+    };
     struct Input {
         std::shared_ptr<const Target> target;
+        std::unique_ptr<Sink> sink;
         std::deque<mm::MIDIHDR*> buffers;
         std::deque<PendingInput> pending;
         bool started = false;

@@ -2,7 +2,6 @@
 #include "devices/RtMidiDevices.h"
 
 #include "devices/DeviceName.h"
-#include "devices/ShortMessage.h"
 
 #include <RtMidi.h>
 
@@ -294,13 +293,12 @@ MMRESULT RtMidiDevices::outOpen(HMIDIOUT* handle, quint32 deviceId, HANDLE)
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT RtMidiDevices::outShortMsg(HMIDIOUT handle, quint32 packed)
+MMRESULT RtMidiDevices::outShortMsg(HMIDIOUT handle, quint32 packed, int length)
 {
     const auto it = m_outputs.find(quintptr(handle));
     if (it == m_outputs.end())
         return MMSYSERR_INVALHANDLE;
-    const int length = ShortMessageLength(packed);
-    if (length == 0)
+    if (length < 1 || length > 3)
         return MMSYSERR_INVALPARAM;
     const unsigned char bytes[3] = {static_cast<unsigned char>(packed), static_cast<unsigned char>(packed >> 8),
                                     static_cast<unsigned char>(packed >> 16)};

@@ -24,10 +24,10 @@ void Require(bool condition)
         std::abort();
 }
 
-// What the receiver sees, one item per short message and one per system-exclusive byte.
+// What the receiver sees: one item per short message (packed with its byte count in the top
+// byte, so it never meets a sysex tag) and one per system-exclusive byte.
 using Token = quint32;
 constexpr Token SysexByteTag = 0x100;
-constexpr Token ShortMessageTag = 0x1000000;
 
 constexpr int HeaderCount = 8;
 constexpr size_t MaxBufferLength = 300;
@@ -54,8 +54,10 @@ public:
             return QObject::event(e);
         const auto* notification = static_cast<MidiNotifyEvent*>(e);
         if (notification->message() == MM_MIM_DATA) {
-            Require(notification->lParam() <= 0xFFFFFF);
-            delivered.push_back(ShortMessageTag | Token(notification->lParam()));
+            // A short message carries its byte count (1 to 3) in the top byte.
+            const quintptr length = notification->lParam() >> 24;
+            Require(length >= 1 && length <= 3);
+            delivered.push_back(Token(notification->lParam()));
         } else if (notification->message() == MM_MIM_LONGDATA) {
             takeBuffer(reinterpret_cast<MIDIHDR*>(notification->lParam()));
         }
@@ -174,10 +176,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 for (const unsigned char byte : message)
                     segments.back().tokens.push_back(SysexByteTag | byte);
             } else {
-                Token packed = 0;
-                for (size_t i = 0; i < std::min<size_t>(message.size(), 3); ++i)
+                const size_t length = std::min<size_t>(message.size(), 3);
+                Token packed = Token(length) << 24;
+                for (size_t i = 0; i < length; ++i)
                     packed |= Token(message[i]) << (8 * i);
-                segments.back().tokens.push_back(ShortMessageTag | packed);
+                segments.back().tokens.push_back(packed);
             }
             break;
         }

@@ -1,6 +1,7 @@
 // The MIDI port object TMIDI and its single instance MIDI: the chosen input and output devices.
 #include "midi/DI_ZAVI_Vurezed.h"
 
+#include "midi/ShortMessage.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/MainForm.h"
 #include "devices/MidiDevices.h"
@@ -95,8 +96,12 @@ bool TMIDI::CloseOut()
 
 void TMIDI::SendShortMsg(quint8 Status, quint8 Data1, quint8 Data2)
 {
-    if (OutOpen)
-        m_devices.outShortMsg(MidiOutHandle, quint32(Status) + quint32(Data1) * 256 + quint32(Data2) * 65536);
+    if (!OutOpen)
+        return;
+    const quint32 packed = quint32(Status) + quint32(Data1) * 256 + quint32(Data2) * 65536;
+    const int length = ShortMessageLength(packed);
+    if (length > 0)
+        m_devices.outShortMsg(MidiOutHandle, packed, length);
 }
 
 void TMIDI::ClearSysex()

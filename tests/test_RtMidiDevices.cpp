@@ -2,7 +2,7 @@
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "widgets/MainForm.h"
 #include "devices/RtMidiDevices.h"
-#include "devices/ShortMessage.h"
+#include "midi/ShortMessage.h"
 #include "tests/support/JackServer.h"
 #include "tests/support/MidiRoutingWindow.h"
 

@@ -185,7 +185,7 @@ MMRESULT VirtualMidiDevices::outOpen(HMIDIOUT* handle, quint32 deviceId, HANDLE)
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT VirtualMidiDevices::outShortMsg(HMIDIOUT handle, quint32 packed)
+MMRESULT VirtualMidiDevices::outShortMsg(HMIDIOUT handle, quint32 packed, int)
 {
     log("outShortMsg");
     std::lock_guard lock(m_mutex);

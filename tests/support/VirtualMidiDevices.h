@@ -50,7 +50,7 @@ public:
     mm::MMRESULT inClose(mm::HMIDIIN handle) override;
 
     mm::MMRESULT outOpen(mm::HMIDIOUT* handle, quint32 deviceId, mm::HANDLE event) override;
-    mm::MMRESULT outShortMsg(mm::HMIDIOUT handle, quint32 packed) override;
+    mm::MMRESULT outShortMsg(mm::HMIDIOUT handle, quint32 packed, int length) override;
     mm::MMRESULT outClose(mm::HMIDIOUT handle) override;
 
     mm::HANDLE createEvent() override;

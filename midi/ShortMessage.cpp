@@ -1,5 +1,5 @@
 // How many bytes a packed short message puts on the wire, judged by its status byte.
-#include "devices/ShortMessage.h"
+#include "midi/ShortMessage.h"
 
 int ShortMessageLength(quint32 packed)
 {

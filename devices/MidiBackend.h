@@ -1,0 +1,58 @@
+// One MIDI API (the ALSA sequencer, JACK, WinMM) as the device layer sees it: its ports and
+// opening them.
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A port of another program or of a device, as its API lists it.
+struct MidiPortInfo {
+    QString name;    // the API's own full name, uncut
+    std::string key; // what the API needs to find this very port again when it opens it
+};
+
+// Takes the MIDI byte stream of one open input. receive() is called on the API's own thread,
+// which may be a realtime audio thread: an implementation never blocks, locks or allocates.
+class MidiInputSink {
+public:
+    // One event's bytes in arrival order: it may hold several messages, or part of one.
+    virtual void receive(const unsigned char* bytes, size_t size) = 0;
+    // Any thread but the UI thread, at most once: the API lost this input for good (its server
+    // stopped, its device went away); no receive() follows.
+    virtual void lost() = 0;
+
+protected:
+    ~MidiInputSink() = default;
+};
+
+// An open input: it feeds its sink until destroyed, and not once its destructor has returned.
+class MidiInputPort {
+public:
+    virtual ~MidiInputPort() = default;
+};
+
+// An open output.
+class MidiOutputPort {
+public:
+    virtual ~MidiOutputPort() = default;
+    // Never waits: false when the bytes were dropped (no room, or the port is gone).
+    virtual bool send(const unsigned char* bytes, size_t size) = 0;
+};
+
+class MidiBackend {
+public:
+    virtual ~MidiBackend() = default;
+
+    // The ports of other programs and devices, in the API's own order; never a port of this
+    // program. Empty when the API is not there (no sequencer, no server), without a word.
+    virtual std::vector<MidiPortInfo> inputPorts() = 0;
+    virtual std::vector<MidiPortInfo> outputPorts() = 0;
+
+    // Null when the port cannot be opened (gone since it was listed, refused).
+    virtual std::unique_ptr<MidiInputPort> openInput(const MidiPortInfo& port, MidiInputSink& sink) = 0;
+    virtual std::unique_ptr<MidiOutputPort> openOutput(const MidiPortInfo& port) = 0;
+};
