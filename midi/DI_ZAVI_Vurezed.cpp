@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 using namespace mm;
 
@@ -99,9 +100,7 @@ void TMIDI::SendShortMsg(quint8 Status, quint8 Data1, quint8 Data2)
     if (!OutOpen)
         return;
     const quint32 packed = quint32(Status) + quint32(Data1) * 256 + quint32(Data2) * 65536;
-    const int length = ShortMessageLength(packed);
-    if (length > 0)
-        m_devices.outShortMsg(MidiOutHandle, packed, length);
+    m_devices.outShortMsg(MidiOutHandle, packed, ShortMessageLength(Status, m_receivedLength));
 }
 
 void TMIDI::ClearSysex()
@@ -118,8 +117,12 @@ void TMIDI::HandleShortData(TMessage& Message)
     const auto Status = quint8(Message.LParam);
     const auto Data1 = quint8(Message.LParam >> 8);
     const auto Data2 = quint8(Message.LParam >> 16);
-    if (OnShortMessage)
-        OnShortMessage(this, Status, Data1, Data2);
+    if (!OnShortMessage)
+        return;
+    // The driver puts the count in the top byte; a handler's modal loop may hand on another message.
+    const int outerLength = std::exchange(m_receivedLength, int(quint8(Message.LParam >> 24)));
+    OnShortMessage(this, Status, Data1, Data2);
+    m_receivedLength = outerLength;
 }
 
 void TMIDI::HandleLongData(TMessage& Message)

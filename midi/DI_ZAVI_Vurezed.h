@@ -56,6 +56,9 @@ private:
     int ownHeaderIndex(quintptr address) const;
 
     MidiDevices& m_devices;
+    // The byte count of the message being handed to OnShortMessage, so that thru sends a message
+    // that begins with a data byte as it arrived; 0 (unknown) outside that call.
+    int m_receivedLength = 0;
 };
 
 // The single port object; lives from the unit's start-up to its shut-down.

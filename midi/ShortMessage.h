@@ -1,10 +1,12 @@
-// How many bytes a packed short message puts on the wire, judged by its status byte.
+// How many bytes of a short message the monitor sends on, judged by its status byte.
 #pragma once
 
 #include <QtGlobal>
 
-// Packed as status | data1 << 8 | data2 << 16; the top byte is ignored.
-// 0 for what is no complete short message: data bytes as status, 0xF0 and 0xF7 (system
-// exclusive travels as long data) and the undefined 0xF4 and 0xF5. A receiver could not
-// take those on their own, so they are not sent at all.
-int ShortMessageLength(quint32 packed);
+// A status byte 0x80 and up goes out with the length its kind has: three for notes, key
+// aftertouch, controllers, pitch bend and song position, two for program change, channel
+// aftertouch, quarter frame and song select, one for every other system byte (the undefined
+// ones and a lone end of exclusive included). A message that begins with a data byte goes
+// out as the `receivedLength` bytes (1 to 3) it arrived with, or as all three when that count
+// is unknown (0) or out of range.
+int ShortMessageLength(quint8 status, int receivedLength);

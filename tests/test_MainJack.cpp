@@ -1,5 +1,5 @@
-// The monitor window end to end over JACK: a note sequencer plays into the chosen input port, the
-// rows appear in the list, and thru hands the same bytes to a MIDI dump on the chosen output port.
+// The monitor window end to end over JACK: sources play into the chosen input port, the rows appear
+// in the list, and thru hands the same bytes to a MIDI dump on the chosen output port.
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/EventList.h"
 #include "monitor/Main.h"
@@ -7,6 +7,7 @@
 #include "devices/RtMidiDevices.h"
 #include "settings/RegUtils.h"
 #include "tests/support/ErrorBoxRecorder.h"
+#include "tests/support/JackMessageSource.h"
 #include "tests/support/JackServer.h"
 #include "tests/support/TempSettings.h"
 
@@ -31,38 +32,78 @@ std::optional<int> deviceIndex(CountFn count, NameFn name, const QString& part)
     return std::nullopt;
 }
 
-TEST(MonitorOverJack, SequencedNotesAreListedAndEchoedUnchanged)
-{
-    if (!JackServer::installed())
-        GTEST_SKIP() << "jackd is not installed";
-    TempSettings settings;
-    JackServer server;
-    ASSERT_TRUE(server.running());
-    server.startClient("jack_midiseq", {"monitor_source", "24000", "0", "60", "8000", "12000", "63", "8000"});
-    QProcess* sink = server.startClient("jack_midi_dump", {"monitor_sink"});
-    ASSERT_TRUE(server.waitForPort("monitor_source:out"));
-    ASSERT_TRUE(server.waitForPort("monitor_sink:input"));
-
-    RtMidiDevices devices;
-    const auto in = deviceIndex([&] { return devices.inGetNumDevs(); },
-                                [&](quint32 i) { return devices.inGetDevName(i); }, "monitor_source");
-    const auto out = deviceIndex([&] { return devices.outGetNumDevs(); },
-                                 [&](quint32 i) { return devices.outGetDevName(i); }, "monitor_sink");
-    ASSERT_TRUE(in && out);
-    ASSERT_TRUE(WriteIntegerSetting(MidiInPortValueName, *in));
-    ASSERT_TRUE(WriteIntegerSetting(MidiOutPortValueName, *out));
-    ASSERT_TRUE(WriteIntegerSetting(MidiThruValueName, 1));
-
-    ErrorBoxRecorder boxes;
+// A private server with a MIDI dump as the thru sink; the monitor's ports and thru are stored.
+class MonitorOverJack : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        MidiUnit unit(devices);
+        if (!JackServer::installed())
+            GTEST_SKIP() << "jackd is not installed";
+        server = std::make_unique<JackServer>();
+        ASSERT_TRUE(server->running());
+        sink = server->startClient("jack_midi_dump", {"monitor_sink"});
+        ASSERT_TRUE(server->waitForPort("monitor_sink:input"));
+        devices = std::make_unique<RtMidiDevices>();
+    }
+
+    // Stores the input whose name contains `source`, the dump as output, and thru on.
+    void storePorts(const QString& source)
+    {
+        const auto in = deviceIndex([&] { return devices->inGetNumDevs(); },
+                                    [&](quint32 i) { return devices->inGetDevName(i); }, source);
+        const auto out = deviceIndex([&] { return devices->outGetNumDevs(); },
+                                     [&](quint32 i) { return devices->outGetDevName(i); }, "monitor_sink");
+        ASSERT_TRUE(in && out);
+        ASSERT_TRUE(WriteIntegerSetting(MidiInPortValueName, *in));
+        ASSERT_TRUE(WriteIntegerSetting(MidiOutPortValueName, *out));
+        ASSERT_TRUE(WriteIntegerSetting(MidiThruValueName, 1));
+    }
+
+    // The bytes of each event the dump printed so far: "  0: 92 3c 64 note on (...)" gives "92 3c 64".
+    QStringList dumpedEvents()
+    {
+        dumped += sink->readAllStandardOutput();
+        QStringList events;
+        for (const QByteArray& line : dumped.split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            bool timed = false;
+            line.left(colon).trimmed().toLongLong(&timed);
+            if (colon <= 0 || !timed)
+                continue;
+            QStringList bytes;
+            for (const QByteArray& word : line.mid(colon + 1).simplified().split(' ')) {
+                bool isByte = false;
+                word.toInt(&isByte, 16);
+                if (word.size() != 2 || !isByte)
+                    break;
+                bytes.append(QString::fromLatin1(word));
+            }
+            events.append(bytes.join(' '));
+        }
+        return events;
+    }
+
+    TempSettings settings;
+    std::unique_ptr<JackServer> server;
+    QProcess* sink = nullptr;
+    QByteArray dumped;
+    std::unique_ptr<RtMidiDevices> devices;
+    ErrorBoxRecorder boxes;
+};
+
+TEST_F(MonitorOverJack, SequencedNotesAreListedAndEchoedUnchanged)
+{
+    server->startClient("jack_midiseq", {"monitor_source", "24000", "0", "60", "8000", "12000", "63", "8000"});
+    ASSERT_TRUE(server->waitForPort("monitor_source:out"));
+    storePorts("monitor_source");
+    {
+        MidiUnit unit(*devices);
         TForm1 form;
         form.btnRun->click();
         ASSERT_TRUE(form.chkThru->isChecked());
         ASSERT_TRUE(QTest::qWaitFor([&] { return form.EventsList->RowCount() >= 8; }, 10000))
             << "rows listed: " << form.EventsList->RowCount();
-        QByteArray dumped;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (dumped += sink->readAllStandardOutput()).contains("90 3c 40"); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dumpedEvents().contains("90 3c 40"); }, 10000));
 
         for (qsizetype row = 0; row < 8; ++row) {
             const QString type = form.EventsList->CellText(row, 3);
@@ -70,6 +111,41 @@ TEST(MonitorOverJack, SequencedNotesAreListedAndEchoedUnchanged)
             const QString note = form.EventsList->CellText(row, 5);
             EXPECT_TRUE(note == "60 (C4)" || note == "63 (D#4)") << note.toStdString();
         }
+        form.btnRun->click();
+        form.close();
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(", ").toStdString();
+}
+
+TEST_F(MonitorOverJack, EveryKindIsListedAndEchoedAsReceived)
+{
+    // Bytes in, bytes the dump shows: the length of the status byte's kind, or as they arrived.
+    const std::pair<std::vector<unsigned char>, QString> cases[] = {
+        {{0x92, 0x3C, 0x64}, "92 3c 64"}, {{0xC3, 0x05}, "c3 05"}, {{0xF1, 0x10}, "f1 10"},
+        {{0xF2, 0x01, 0x02}, "f2 01 02"}, {{0xF6}, "f6"},          {{0xF8}, "f8"},
+        {{0xF4}, "f4"},                   {{0xF5}, "f5"},          {{0xF9}, "f9"},
+        {{0xFD}, "fd"},                   {{0xF7}, "f7"},          {{0x3C, 0x40}, "3c 40"},
+        {{0x40}, "40"},                   {{0x05, 0x07, 0x09}, "05 07 09"},
+    };
+    JackMessageSource source("monitor_kinds");
+    ASSERT_TRUE(source.ready());
+    storePorts("monitor_kinds");
+    {
+        MidiUnit unit(*devices);
+        TForm1 form;
+        form.btnRun->click();
+        std::vector<std::vector<unsigned char>> played;
+        QStringList expected;
+        for (const auto& [in, out] : cases) {
+            played.push_back(in);
+            expected.append(out);
+        }
+        source.play(played);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.EventsList->RowCount() >= qsizetype(played.size()); }, 10000))
+            << "rows listed: " << form.EventsList->RowCount();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dumpedEvents().size() >= expected.size(); }, 10000));
+        EXPECT_EQ(dumpedEvents(), expected) << dumped.toStdString();
+        EXPECT_EQ(form.EventsList->RowCount(), qsizetype(played.size()));
         form.btnRun->click();
         form.close();
     }

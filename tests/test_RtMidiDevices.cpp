@@ -2,7 +2,7 @@
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "widgets/MainForm.h"
 #include "devices/RtMidiDevices.h"
-#include "midi/ShortMessage.h"
+#include "tests/support/JackMessageSource.h"
 #include "tests/support/JackServer.h"
 #include "tests/support/MidiRoutingWindow.h"
 
@@ -12,30 +12,14 @@
 #include <QTemporaryFile>
 #include <QThread>
 
-#include <jack/jack.h>
-#include <jack/midiport.h>
-
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <iostream>
 #include <unistd.h>
 
 namespace {
-
-TEST(ShortMessageLength, FollowsTheStatusByte)
-{
-    const std::pair<quint32, int> cases[] = {
-        {0x00, 0}, {0x7F, 0}, {0x80, 3}, {0x9F, 3}, {0xAF, 3}, {0xB0, 3}, {0xBF, 3},
-        {0xC0, 2}, {0xCF, 2}, {0xD0, 2}, {0xDF, 2}, {0xE0, 3}, {0xEF, 3},
-        {0xF0, 0}, {0xF1, 2}, {0xF2, 3}, {0xF3, 2}, {0xF4, 0}, {0xF5, 0}, {0xF6, 1}, {0xF7, 0},
-        {0xF8, 1}, {0xFA, 1}, {0xFE, 1}, {0xFF, 1}, {0xFF0090, 3}, {0x12345680, 3},
-    };
-    for (const auto& [packed, length] : cases)
-        EXPECT_EQ(ShortMessageLength(packed), length) << std::hex << packed;
-}
 
 bool waitFor(const std::function<bool()>& done, int milliseconds = 5000)
 {
@@ -103,52 +87,6 @@ TEST(RtMidiDevices, WithoutAServerListsNothingQuietlyAndStartsNone)
     lsp.waitForFinished();
     EXPECT_NE(lsp.exitCode(), 0) << "a JACK server was started";
 }
-
-// A JACK client of the test's own that plays one message when asked (system exclusive too).
-class MessageSource {
-public:
-    MessageSource()
-    {
-        m_client = jack_client_open("sysex-source", JackNoStartServer, nullptr);
-        if (!m_client)
-            return;
-        m_port = jack_port_register(m_client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-        jack_set_process_callback(m_client, &MessageSource::process, this);
-        jack_activate(m_client);
-    }
-    ~MessageSource()
-    {
-        if (m_client)
-            jack_client_close(m_client);
-    }
-    MessageSource(const MessageSource&) = delete;
-    MessageSource& operator=(const MessageSource&) = delete;
-
-    bool ready() const { return m_client && m_port; }
-    QString portName() const { return QString::fromUtf8(jack_port_name(m_port)); }
-
-    void play(std::vector<unsigned char> message)
-    {
-        m_message = std::move(message);
-        m_due.store(true, std::memory_order_release);
-    }
-
-private:
-    static int process(jack_nframes_t frames, void* self)
-    {
-        auto* source = static_cast<MessageSource*>(self);
-        void* buffer = jack_port_get_buffer(source->m_port, frames);
-        jack_midi_clear_buffer(buffer);
-        if (source->m_due.exchange(false, std::memory_order_acquire))
-            jack_midi_event_write(buffer, 0, source->m_message.data(), source->m_message.size());
-        return 0;
-    }
-
-    jack_client_t* m_client = nullptr;
-    jack_port_t* m_port = nullptr;
-    std::vector<unsigned char> m_message;
-    std::atomic<bool> m_due{false};
-};
 
 int indexOf(const QStringList& names, const QString& name)
 {
@@ -244,7 +182,7 @@ TEST_F(JackEndToEnd, SentMessagesReachAMidiDump)
 
 TEST_F(JackEndToEnd, SystemExclusiveArrivesWholeInSysexData)
 {
-    MessageSource source;
+    JackMessageSource source("sysex-source");
     ASSERT_TRUE(source.ready());
     const int index = indexOf(inputNames(), source.portName());
     ASSERT_GE(index, 0);
@@ -256,7 +194,7 @@ TEST_F(JackEndToEnd, SystemExclusiveArrivesWholeInSysexData)
         message[i] = static_cast<unsigned char>(i % 128);
     message.front() = 0xF0;
     message.back() = 0xF7;
-    source.play(message);
+    source.play({message});
     EXPECT_TRUE(waitFor([&] { return MIDI->SysexLength == 600; })) << MIDI->SysexLength;
     EXPECT_EQ(MIDI->SysexData, TSysexArray(message.begin(), message.end()));
 }

@@ -43,11 +43,11 @@ void VirtualMidiDevices::sendInput(quint32 deviceId, const std::vector<unsigned 
     m_hub.receive(handle, message.data(), message.size());
 }
 
-QList<quint32> VirtualMidiDevices::sentTo(quint32 deviceId) const
+QList<QByteArray> VirtualMidiDevices::sentTo(quint32 deviceId) const
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_sent.find(deviceId);
-    return it == m_sent.end() ? QList<quint32>{} : it->second;
+    return it == m_sent.end() ? QList<QByteArray>{} : it->second;
 }
 
 QStringList VirtualMidiDevices::calls() const
@@ -185,14 +185,19 @@ MMRESULT VirtualMidiDevices::outOpen(HMIDIOUT* handle, quint32 deviceId, HANDLE)
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT VirtualMidiDevices::outShortMsg(HMIDIOUT handle, quint32 packed, int)
+MMRESULT VirtualMidiDevices::outShortMsg(HMIDIOUT handle, quint32 packed, int length)
 {
     log("outShortMsg");
     std::lock_guard lock(m_mutex);
     const auto it = m_openOutputs.find(quintptr(handle));
     if (it == m_openOutputs.end())
         return MMSYSERR_INVALHANDLE;
-    m_sent[it->second].append(packed);
+    if (length < 1 || length > 3)
+        return MMSYSERR_INVALPARAM;
+    QByteArray bytes;
+    for (int i = 0; i < length; ++i)
+        bytes.append(char(packed >> (8 * i)));
+    m_sent[it->second].append(bytes);
     return MMSYSERR_NOERROR;
 }
 

@@ -5,6 +5,7 @@
 #include "devices/MidiDevices.h"
 #include "devices/MidiInputHub.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QStringList>
 
@@ -25,8 +26,8 @@ public:
     // Dropped when the device is not open.
     void sendInput(quint32 deviceId, const std::vector<unsigned char>& message);
 
-    // Packed values handed to outShortMsg for output device `deviceId`, in order.
-    QList<quint32> sentTo(quint32 deviceId) const;
+    // The bytes each outShortMsg put on the wire of output device `deviceId`, in order.
+    QList<QByteArray> sentTo(quint32 deviceId) const;
     // Every call of the layer by operation name ("inOpen", "outClose", "closeHandle", ...).
     QStringList calls() const;
     int callCount(const QString& operation) const;
@@ -70,7 +71,7 @@ private:
     std::vector<Device> m_outputs;
     std::map<quint32, mm::HMIDIIN> m_openInputs;      // device id -> handle
     std::map<quintptr, quint32> m_openOutputs;        // handle -> device id
-    std::map<quint32, QList<quint32>> m_sent;
+    std::map<quint32, QList<QByteArray>> m_sent;
     std::set<quintptr> m_events;
     quintptr m_lastHandle = 0;
     QStringList m_calls;
