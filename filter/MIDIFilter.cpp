@@ -36,11 +36,15 @@ TForm2::TForm2(QWidget* Owner)
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 
-    // Connected only now, so that loading the ticked boxes of the form data runs no handler.
     for (int n = 1; n <= ChannelBoxCount; ++n)
-        ConnectClick(FindBox("chn", n), this, &TForm2::chnClick);
+        m_channelBoxes[n - 1] = FindBox("chn", n);
     for (int n = 1; n <= ClassBoxCount; ++n)
-        ConnectClick(FindBox("filt", n), this, &TForm2::filtClick);
+        m_classBoxes[n - 1] = FindBox("filt", n);
+    // Connected only now, so that loading the ticked boxes of the form data runs no handler.
+    for (QCheckBox* box : m_channelBoxes)
+        ConnectClick(box, this, &TForm2::chnClick);
+    for (QCheckBox* box : m_classBoxes)
+        ConnectClick(box, this, &TForm2::filtClick);
     ConnectClick(Presets, this, &TForm2::PresetsClick);
 }
 
@@ -48,10 +52,10 @@ quint32 TForm2::GetFilterMask() const
 {
     quint32 mask = 0;
     for (int n = ChannelBoxCount; n >= 1; --n)
-        if (BoxTicked("chn", n))
+        if (BoxTicked(m_channelBoxes[n - 1]))
             mask += ChannelBit(n);
     for (int n = ClassBoxCount; n >= 1; --n)
-        if (BoxTicked("filt", n))
+        if (BoxTicked(m_classBoxes[n - 1]))
             mask += ClassBit(n);
     return mask;
 }
@@ -59,18 +63,18 @@ quint32 TForm2::GetFilterMask() const
 void TForm2::SetFilterMask(quint32 mask)
 {
     for (int n = 1; n <= ChannelBoxCount; ++n)
-        if (QCheckBox* box = FindBox("chn", n))
+        if (QCheckBox* box = m_channelBoxes[n - 1])
             box->setChecked((mask & ChannelBit(n)) != 0);
     for (int n = 1; n <= ClassBoxCount; ++n)
-        if (QCheckBox* box = FindBox("filt", n))
+        if (QCheckBox* box = m_classBoxes[n - 1])
             box->setChecked((mask & ClassBit(n)) != 0);
     for (int i = 0; i < ChannelBoxCount; ++i)
-        ChannelFilter[i] = BoxTicked("chn", i + 1);
+        ChannelFilter[i] = BoxTicked(m_channelBoxes[i]);
 }
 
 bool TForm2::ClassBoxTicked(int n) const
 {
-    return BoxTicked("filt", n);
+    return n >= 1 && n <= ClassBoxCount && BoxTicked(m_classBoxes[n - 1]);
 }
 
 void TForm2::PresetsClick(QObject*)
@@ -116,9 +120,8 @@ QCheckBox* TForm2::FindBox(const char* prefix, int n) const
     return findChild<QCheckBox*>(QLatin1String(prefix) + QString::number(n));
 }
 
-bool TForm2::BoxTicked(const char* prefix, int n) const
+bool TForm2::BoxTicked(const QCheckBox* box)
 {
-    const QCheckBox* box = FindBox(prefix, n);
     return box && box->isChecked();
 }
 

@@ -38,11 +38,15 @@ protected:
 private:
     // The box named prefix + n, found by name as the form data names it.
     QCheckBox* FindBox(const char* prefix, int n) const;
-    bool BoxTicked(const char* prefix, int n) const;
+    static bool BoxTicked(const QCheckBox* box);
     // After a box changed: the boxes under the edited preset, which is then the selected one.
     void StoreEditedPreset();
     void StorePreset(int preset);
     void StoreCurrent(int preset);
+
+    // chn1 .. chn16 and filt1 .. filt8, found by name once: the handler asks for every message.
+    std::array<QCheckBox*, 16> m_channelBoxes{};
+    std::array<QCheckBox*, 8> m_classBoxes{};
 };
 
 // The filter window, from the main window's start-up to its closing.

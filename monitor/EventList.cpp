@@ -83,24 +83,45 @@ void EventList::AddColumn(const QString& Caption, int Width)
 void EventList::InsertMessage(quint8 Status, quint8 Data1, quint8 Data2)
 {
     Store.Append({Status, Data1, Data2});
+    ++m_untoldRows;
+    // A reader scrolled down to older rows keeps them in place, which needs the range at once;
+    // at the top the newest row shows and the range waits for the end of the pass.
     QScrollBar* Bar = verticalScrollBar();
-    const int TopBefore = Bar->value();
-    UpdateVerticalRange();
-    // A reader scrolled down to older rows keeps them in place; at the top the newest row shows.
-    if (TopBefore > 0)
+    if (const int TopBefore = Bar->value(); TopBefore > 0) {
+        UpdateVerticalRange();
         Bar->setValue(TopBefore + 1);
-    viewport()->update();
+    }
+    if (!m_repaintRequested) {
+        m_repaintRequested = true;
+        viewport()->update();
+    }
+    if (!m_syncPosted) {
+        m_syncPosted = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_syncPosted = false;
+            syncInsertedRows();
+        }, Qt::QueuedConnection);
+    }
+}
+
+void EventList::syncInsertedRows()
+{
+    if (m_untoldRows == 0)
+        return;
+    UpdateVerticalRange();
     if (QAccessible::isActive()) {
         QAccessibleTableModelChangeEvent Inserted(this, QAccessibleTableModelChangeEvent::RowsInserted);
         Inserted.setFirstRow(0);
-        Inserted.setLastRow(0);
+        Inserted.setLastRow(static_cast<int>(std::min<qsizetype>(m_untoldRows, std::numeric_limits<int>::max()) - 1));
         QAccessible::updateAccessibility(&Inserted);
     }
+    m_untoldRows = 0;
 }
 
 void EventList::Clear()
 {
     Store.Clear();
+    m_untoldRows = 0;
     Selection.Clear();
     CurrentOrdinal = -1;
     AnchorOrdinal = -1;
@@ -147,6 +168,7 @@ QRect EventList::CellRect(qsizetype Row, int Column) const
 
 void EventList::Scroll(int Dx, int Dy)
 {
+    syncInsertedRows();
     horizontalScrollBar()->setValue(horizontalScrollBar()->value() + Dx);
     const int Rows = qRound(static_cast<double>(Dy) / RowHeight());
     verticalScrollBar()->setValue(verticalScrollBar()->value() + Rows);
@@ -219,6 +241,7 @@ QString EventList::SelectionText() const
 
 void EventList::paintEvent(QPaintEvent*)
 {
+    m_repaintRequested = false;
     QPainter Painter(viewport());
     const int Height = RowHeight();
     const int Width = HeaderView->length() - HeaderView->offset();

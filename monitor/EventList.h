@@ -65,6 +65,9 @@ private:
     int FullyVisibleRows() const;
     void UpdateGeometries();
     void UpdateVerticalRange();
+    // Tells the rows inserted since the last pass: the scroll range and, while an assistive
+    // technology listens, one table-change notification covering them all.
+    void syncInsertedRows();
     void ClickRow(qsizetype Row, Qt::KeyboardModifiers Modifiers);
     void MoveCurrentRow(qsizetype Row, Qt::KeyboardModifiers Modifiers);
     void EnsureVisible(qsizetype Row);
@@ -79,4 +82,8 @@ private:
     int RowHeightPixels = 1;
     ColumnCaptionModel* Captions;
     QHeaderView* HeaderView;
+    // Inserts are told once per pass of the event loop and repainted once per paint.
+    qsizetype m_untoldRows = 0;
+    bool m_syncPosted = false;
+    bool m_repaintRequested = false;
 };

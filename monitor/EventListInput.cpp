@@ -113,6 +113,7 @@ void EventList::MoveCurrentRow(qsizetype Row, Qt::KeyboardModifiers Modifiers)
 
 void EventList::EnsureVisible(qsizetype Row)
 {
+    syncInsertedRows();
     QScrollBar* Bar = verticalScrollBar();
     if (Row < TopRow())
         Bar->setValue(static_cast<int>(Row));

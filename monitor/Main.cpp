@@ -105,7 +105,11 @@ TForm1::TForm1(QWidget* parent)
     FormCreate(this);
 
     EventsList->setFocus();
-    qApp->installEventFilter(this);
+    // Keys reach the control that has the focus: the preview watches the window's controls, so
+    // that the notifications sent to the window itself never pass through it.
+    for (QWidget* control : findChildren<QWidget*>())
+        if (control->window() == this)
+            control->installEventFilter(this);
 }
 
 TForm1::~TForm1()
@@ -274,8 +278,9 @@ bool TForm1::keyPreview(QObject* watched, QKeyEvent* key)
         quint16 code = key->key() < 0x10000 ? quint16(key->key()) : 0;
         FormKeyDown(this, code, key->modifiers());
     }
-    // Space on the focused Run button would toggle the state a second time by clicking it.
-    return key->key() == Qt::Key_Space && target == btnRun;
+    // Space is Run/Stop alone: reaching the focused control too, it would click Clear, tick
+    // "MIDI Thru" and store it, or toggle the state a second time on the Run button.
+    return key->key() == Qt::Key_Space;
 }
 
 bool TForm1::ChannelDropped(int Channel) { return ChannelFilter[Channel]; }
@@ -284,7 +289,12 @@ bool TForm1::ThruTicked() { return chkThru->isChecked(); }
 void TForm1::SendThru(quint8 Status, quint8 Data1, quint8 Data2) { MIDI->SendShortMsg(Status, Data1, Data2); }
 void TForm1::InsertRow(quint8 Status, quint8 Data1, quint8 Data2) { EventsList->InsertMessage(Status, Data1, Data2); }
 int TForm1::RowCount() { return int(EventsList->RowCount()); }
-void TForm1::SetListWidth(int width) { EventsList->resize(width, EventsList->height()); }
+void TForm1::SetListWidth(int width)
+{
+    // Set again for every row from the 26th on: only a change costs a resize.
+    if (EventsList->width() != width)
+        EventsList->resize(width, EventsList->height());
+}
 
 void TForm1::storeSetting(const QString& name, qint64 value, const QString& failureText)
 {

@@ -104,6 +104,8 @@ TEST_F(EventListTest, ClearEmptiesReturnsToTopAndRestartsNumbering)
 TEST_F(EventListTest, ScrolledAwayTheRowsBeingReadStayInPlace)
 {
     InsertNotes(200);
+    // The scroll range follows the inserts at the end of the pass.
+    QCoreApplication::processEvents();
     List.verticalScrollBar()->setValue(40);
     const QString TopNumber = List.CellText(List.TopRow(), 1);
     InsertNotes(25);
@@ -235,6 +237,25 @@ TEST_F(EventListTest, AccessibleTableAnswersCellTexts)
     List.Clear();
     EXPECT_EQ(Table->rowCount(), 0);
     EXPECT_EQ(Table->cellAt(0, 3), nullptr);
+}
+
+TEST_F(EventListTest, ScrollRangeCoversTheRowsOfEachPass)
+{
+    const int Visible = List.viewport()->height() / List.RowHeight();
+    InsertNotes(200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(List.verticalScrollBar()->maximum(), 200 - Visible);
+    InsertNotes(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(List.verticalScrollBar()->maximum(), 203 - Visible);
+
+    // Scrolled away, the rows being read stay in place also within a pass.
+    List.verticalScrollBar()->setValue(40);
+    const QString TopNumber = List.CellText(List.TopRow(), 1);
+    InsertNotes(4);
+    EXPECT_EQ(List.CellText(List.TopRow(), 1), TopNumber);
+    EXPECT_EQ(List.verticalScrollBar()->maximum(), 207 - Visible);
+    EXPECT_EQ(List.TopRow(), 44);
 }
 
 TEST(RowSelectionTest, RangesMergeAndSplit)

@@ -243,21 +243,44 @@ TEST_F(MonitorWindow, FailedStoresShowTheirBoxesAndRunGoesOn)
     EXPECT_FALSE(Form2->Presets->isEnabled());
 }
 
-TEST_F(MonitorWindow, SpaceTogglesOnceWhateverHasTheFocusAlsoWhileRunIsDisabled)
+TEST_F(MonitorWindow, SpaceTogglesOnceAndDoesNothingElseWhateverHasTheFocus)
 {
     storePorts();
     create();
     showActive();
     EXPECT_EQ(QApplication::focusWidget(), form->EventsList) << "the list has the focus first";
-    for (QWidget* focus : std::initializer_list<QWidget*>{form->EventsList, form->btnRun, form->btnClear}) {
+    form->btnRun->click();
+    for (int i = 0; i < 3; ++i)
+        receive(0x92, 0x3C, 0x64);
+    ASSERT_EQ(form->EventsList->RowCount(), 3);
+
+    for (QWidget* focus : std::initializer_list<QWidget*>{form->EventsList, form->btnRun, form->btnClear, form->chkThru}) {
         focus->setFocus();
+        writes.clear();
         const bool before = running();
         QTest::keyClick(focus, Qt::Key_Space);
         EXPECT_NE(running(), before) << focus->objectName().toStdString();
         QTest::keyClick(focus, Qt::Key_Space, Qt::ShiftModifier);
         EXPECT_EQ(running(), before) << focus->objectName().toStdString();
+        // Clear is not clicked, "MIDI Thru" neither ticked nor stored, no row selected.
+        EXPECT_EQ(form->EventsList->RowCount(), 3) << focus->objectName().toStdString();
+        EXPECT_FALSE(form->chkThru->isChecked()) << focus->objectName().toStdString();
+        EXPECT_TRUE(writesOf(MidiThruValueName).empty()) << focus->objectName().toStdString();
+        EXPECT_TRUE(form->EventsList->SelectedRows().isEmpty()) << focus->objectName().toStdString();
     }
 
+    // Other keys still reach the control that has the focus.
+    form->EventsList->setFocus();
+    QTest::keyClick(form->EventsList, Qt::Key_Home);
+    EXPECT_EQ(form->EventsList->SelectedRows(), QList<qsizetype>{0});
+    EXPECT_TRUE(running());
+}
+
+TEST_F(MonitorWindow, SpaceTogglesAlsoWhileRunIsDisabled)
+{
+    storePorts();
+    create();
+    showActive();
     form->btnRun->setEnabled(false);
     form->EventsList->setFocus();
     QTest::keyClick(form->EventsList, Qt::Key_Space);
@@ -300,7 +323,7 @@ TEST_F(MonitorWindow, MessagesAreFilteredEchoedAndListedWithTheWidthRule)
     EXPECT_EQ(form->EventsList->CellText(0, 1), "1");
     EXPECT_EQ(form->EventsList->CellText(0, 3), "Note On");
     EXPECT_EQ(form->EventsList->CellText(0, 4), "3");
-    EXPECT_EQ(devices.sentTo(0), QList<quint32>{0x643C92});
+    EXPECT_EQ(devices.sentTo(0), QList<QByteArray>{QByteArray::fromHex("923c64")});
 
     form->chkThru->setChecked(false);
     for (int i = 1; i < 25; ++i)
@@ -310,6 +333,37 @@ TEST_F(MonitorWindow, MessagesAreFilteredEchoedAndListedWithTheWidthRule)
     EXPECT_EQ(form->EventsList->RowCount(), 26);
     EXPECT_EQ(form->EventsList->width(), 947);
     EXPECT_EQ(devices.sentTo(0).size(), 1);
+}
+
+TEST_F(MonitorWindow, ThruSendsEachListedMessageWithTheLengthOfItsKindOrAsItArrived)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"923c64", "923c64"}, {"903c", "903c00"}, {"a03c10", "a03c10"}, {"b00764", "b00764"},
+        {"c30507", "c305"},   {"d440", "d440"},   {"ef0040", "ef0040"}, {"f110", "f110"},
+        {"f20102", "f20102"}, {"f305", "f305"},   {"f6", "f6"},         {"f8", "f8"},
+        {"fe", "fe"},         {"ff", "ff"},       {"f7", "f7"},
+        // The undefined system bytes, like every other system message.
+        {"f4", "f4"}, {"f5", "f5"}, {"f9", "f9"}, {"fd", "fd"},
+        // Data bytes first (running status): the bytes as they arrived.
+        {"3c40", "3c40"}, {"40", "40"}, {"050709", "050709"},
+    };
+    storePorts();
+    create();
+    form->btnRun->click();
+    form->chkThru->setChecked(true);
+    QList<QByteArray> expected;
+    for (const Case& c : cases) {
+        const QByteArray in = QByteArray::fromHex(c.in);
+        devices.sendInput(0, std::vector<unsigned char>(in.begin(), in.end()));
+        expected.append(QByteArray::fromHex(c.out));
+    }
+    ASSERT_TRUE(waitFor([&] { return form->EventsList->RowCount() == qsizetype(std::size(cases)); }))
+        << form->EventsList->RowCount() << " rows";
+    EXPECT_EQ(devices.sentTo(0), expected);
 }
 
 TEST_F(MonitorWindow, ClearWhileRunningEmptiesRestoresTheWidthAndNumbersFromOne)
