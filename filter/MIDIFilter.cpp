@@ -33,7 +33,6 @@ TForm2::TForm2(QWidget* Owner)
 {
     setupUi(this);
     ApplyFormHints(this);
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 
     for (int n = 1; n <= ChannelBoxCount; ++n)
@@ -110,6 +109,10 @@ void TForm2::filtClick(QObject*)
 
 void TForm2::showEvent(QShowEvent* event)
 {
+    // Looked up in the icon theme when first shown: at start-up, before the main window's first
+    // paint, that lookup took about a third of the work.
+    if (BitBtn1->icon().isNull())
+        BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     if (QWidget* mainForm = MainForm(); mainForm && mainForm != this)
         move(mainForm->frameGeometry().center() - QPoint(width() / 2, height() / 2));
     QDialog::showEvent(event);

@@ -272,14 +272,14 @@ void EventList::paintEvent(QPaintEvent*)
         }
     }
 
-    Painter.setPen(GridLineColour);
+    // One-pixel grid lines as filled rectangles: the same pixels as lines, a fraction of the work.
     const int Bottom = viewport()->height();
     for (int Y = Height - 1; Y < Bottom; Y += Height)
-        Painter.drawLine(0, Y, Width - 1, Y);
+        Painter.fillRect(0, Y, Width, 1, GridLineColour);
     for (int Column = 0; Column < ColumnCount(); ++Column) {
         const int X = HeaderView->sectionViewportPosition(Column) + HeaderView->sectionSize(Column) - 1;
         if (HeaderView->sectionSize(Column) > 0)
-            Painter.drawLine(X, 0, X, Bottom);
+            Painter.fillRect(X, 0, 1, Bottom + 1, GridLineColour);
     }
 }
 
