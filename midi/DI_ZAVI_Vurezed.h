@@ -32,6 +32,8 @@ public:
     void HandleOpenClose(TMessage& Message);
     // The modal port setup dialog; true when the user confirmed a choice of both devices.
     bool SetupPorts();
+    // Counts the times the sysex store was emptied, so that a reader of it knows to start over.
+    quint64 sysexClearCount() const { return m_sysexClears; }
 
     qint32 InPortIndex = 0;
     QString InPortName = QStringLiteral("No MIDI In port");
@@ -56,6 +58,7 @@ private:
     int ownHeaderIndex(quintptr address) const;
 
     MidiDevices& m_devices;
+    quint64 m_sysexClears = 0;
 };
 
 // The single port object; lives from the unit's start-up to its shut-down.
