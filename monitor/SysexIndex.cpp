@@ -14,9 +14,9 @@ void SysexIndex::extend(const char* store, qsizetype length)
     for (qsizetype position = m_scanned; position < length; ++position) {
         const unsigned char byte = bytes[position];
         if (!m_open || byte == SysexStart)
-            startMessage(position);
+            startMessage(position, byte == SysexStart);
         if (byte == SysexEnd) {
-            m_complete.back() = true;
+            m_complete.back() = m_openedByStart;
             m_open = false;
         }
     }
@@ -38,8 +38,9 @@ qsizetype SysexIndex::lengthOf(qsizetype message) const
     return end - offsetOf(message);
 }
 
-void SysexIndex::startMessage(qsizetype offset)
+void SysexIndex::startMessage(qsizetype offset, bool byStart)
 {
+    m_openedByStart = byStart;
     m_starts.push_back(quint32(offset));
     m_complete.push_back(false);
     m_open = true;

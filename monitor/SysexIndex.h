@@ -17,15 +17,16 @@ public:
     qsizetype byteCount() const { return m_scanned; }
     qsizetype offsetOf(qsizetype message) const { return m_starts[size_t(message)]; }
     qsizetype lengthOf(qsizetype message) const;
-    // Ends with F7; a message that does not can still grow only when it is the last one.
+    // Runs from F0 to F7; a message without its F7 can still grow only when it is the last one.
     bool isComplete(qsizetype message) const { return m_complete[size_t(message)]; }
 
 private:
-    void startMessage(qsizetype offset);
+    void startMessage(qsizetype offset, bool byStart);
 
     // The store holds fewer than 2^31 bytes (its length is a 32-bit count).
     std::vector<quint32> m_starts;
     std::vector<bool> m_complete;
     qsizetype m_scanned = 0;
     bool m_open = false;
+    bool m_openedByStart = false;
 };
