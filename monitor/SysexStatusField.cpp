@@ -13,6 +13,8 @@ SysexStatusField::SysexStatusField(SysexWatch& watch, QWidget* parent)
 {
     setObjectName(QStringLiteral("SysexStatusField"));
     setCursor(Qt::PointingHandCursor);
+    // Clear of the bar's edge and of a field that may stand beside it.
+    setContentsMargins(4, 0, 6, 0);
     setToolTip(QStringLiteral("Show the system exclusive messages (Ctrl+E)"));
     connect(&watch, &SysexWatch::grew, this, &SysexStatusField::showCounts);
     connect(&watch, &SysexWatch::emptied, this, &SysexStatusField::showCounts);

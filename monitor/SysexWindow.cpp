@@ -41,14 +41,15 @@ SysexWindow::SysexWindow(SysexWatch& watch, QWidget* parent)
     m_list->setAllColumnsShowFocus(true);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    const QFontMetrics metrics(font());
-    m_list->header()->resizeSection(SysexListModel::Number, metrics.horizontalAdvance(QStringLiteral("0000000")));
-    m_list->header()->resizeSection(SysexListModel::Length,
-                                    metrics.horizontalAdvance(QStringLiteral("000,000,000 (incomplete)")));
-    m_list->header()->resizeSection(SysexListModel::Manufacturer,
-                                    metrics.horizontalAdvance(QStringLiteral("7E Universal Non-Real Time00")));
-    m_list->header()->setStretchLastSection(true);
     m_list->setFont(m_hexView->font());
+    const QFontMetrics metrics(m_list->font());
+    const auto fit = [&](int column, const char* widest) {
+        m_list->header()->resizeSection(column, metrics.horizontalAdvance(QLatin1String(widest)) + 16);
+    };
+    fit(SysexListModel::Number, "0000000");
+    fit(SysexListModel::Length, "000,000,000 (incomplete)");
+    fit(SysexListModel::Manufacturer, "7E Universal Non-Real Time");
+    m_list->header()->setStretchLastSection(true);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { m_hexView->showMessage(current.isValid() ? current.row() : -1); });
 
