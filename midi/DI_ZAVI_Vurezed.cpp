@@ -108,6 +108,7 @@ void TMIDI::ClearSysex()
     SysexLength = 0;
     // Emptied for good: clear() alone would keep a flood's memory for the rest of the run.
     TSysexArray().swap(SysexData);
+    ++m_sysexClears;
 }
 
 void TMIDI::HandleShortData(TMessage& Message)

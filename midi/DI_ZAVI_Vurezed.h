@@ -32,6 +32,8 @@ public:
     void HandleOpenClose(TMessage& Message);
     // The modal port setup dialog; true when the user confirmed a choice of both devices.
     bool SetupPorts();
+    // Counts the times the sysex store was emptied, so that a reader of it knows to start over.
+    quint64 sysexClearCount() const { return m_sysexClears; }
 
     qint32 InPortIndex = 0;
     QString InPortName = QStringLiteral("No MIDI In port");
@@ -59,6 +61,7 @@ private:
     // The byte count of the message being handed to OnShortMessage, so that thru sends a message
     // that begins with a data byte as it arrived; 0 (unknown) outside that call.
     int m_receivedLength = 0;
+    quint64 m_sysexClears = 0;
 };
 
 // The single port object; lives from the unit's start-up to its shut-down.

@@ -3,6 +3,7 @@
 
 #include "monitor/ColumnCaptionModel.h"
 #include "monitor/EventListAccessible.h"
+#include "monitor/RowLine.h"
 #include "monitor/RowText.h"
 
 #include <QAccessible>
@@ -20,18 +21,6 @@ constexpr QColor Silver(192, 192, 192);
 constexpr QColor GridLineColour(128, 128, 128);
 constexpr int BorderWidth = 2;
 constexpr int RowPadding = 3;
-
-QString TextOf(const RowTexts& Texts, int Column)
-{
-    switch (Column) {
-    case 2: return Texts.ByteText;
-    case 3: return Texts.Type;
-    case 4: return Texts.Chn;
-    case 5: return Texts.Value1;
-    case 6: return Texts.Value2;
-    default: return {};
-    }
-}
 
 } // namespace
 
@@ -154,7 +143,7 @@ QString EventList::CellText(qsizetype Row, int Column) const
     if (Column < 2)
         return {};
     const StoredMessage Message = Store.At(OrdinalOf(Row));
-    return TextOf(DecodeRow(Message.Status, Message.Data1, Message.Data2), Column);
+    return RowCellText(DecodeRow(Message.Status, Message.Data1, Message.Data2), OrdinalOf(Row) + 1, Column);
 }
 
 QRect EventList::CellRect(qsizetype Row, int Column) const
@@ -213,13 +202,26 @@ void EventList::UnselectRow(qsizetype Row)
     viewport()->update();
 }
 
-QString EventList::SelectionText() const
+void EventList::SelectAll()
 {
-    QList<int> ShownColumns;
+    if (RowCount() == 0)
+        return;
+    Selection.Select(0, RowCount() - 1);
+    viewport()->update();
+}
+
+QList<int> EventList::ShownColumns() const
+{
+    QList<int> Columns;
     for (int Visual = 0; Visual < ColumnCount(); ++Visual)
         if (const int Column = HeaderView->logicalIndex(Visual); Column != 0)
-            ShownColumns.append(Column);
+            Columns.append(Column);
+    return Columns;
+}
 
+QString EventList::SelectionText() const
+{
+    const QList<int> Columns = ShownColumns();
     // Room for the usual row (number, byte text, type, values) saves regrowing on large selections.
     constexpr qsizetype TypicalLineLength = ByteTextLength + 48;
     QString Text;
@@ -227,14 +229,7 @@ QString EventList::SelectionText() const
     Selection.ForEachNewestFirst([&](qsizetype Ordinal) {
         if (!Text.isEmpty())
             Text += u'\n';
-        const StoredMessage Message = Store.At(Ordinal);
-        const RowTexts Texts = DecodeRow(Message.Status, Message.Data1, Message.Data2);
-        for (qsizetype Index = 0; Index < ShownColumns.size(); ++Index) {
-            if (Index > 0)
-                Text += u'\t';
-            const int Column = ShownColumns[Index];
-            Text += Column == 1 ? QString::number(Ordinal + 1) : TextOf(Texts, Column);
-        }
+        AppendRowLine(Text, Store.At(Ordinal), Ordinal, Columns);
     });
     return Text;
 }
@@ -263,7 +258,7 @@ void EventList::paintEvent(QPaintEvent*)
             const int ColumnWidth = HeaderView->sectionSize(Column);
             if (ColumnWidth == 0)
                 continue;
-            const QString Text = Column == 1 ? QString::number(RowCount() - Row) : TextOf(Texts, Column);
+            const QString Text = RowCellText(Texts, RowCount() - Row, Column);
             Painter.drawText(QRect(X, Y, ColumnWidth, Height), Qt::AlignCenter, Text);
         }
         if (Ordinal == CurrentOrdinal && hasFocus()) {

@@ -40,14 +40,26 @@ public:
     QList<qsizetype> SelectedRows() const;
     bool IsRowSelected(qsizetype Row) const;
     void SelectRow(qsizetype Row);
+    // Every row listed now; rows that arrive later are not selected.
+    void SelectAll();
     void UnselectRow(qsizetype Row);
     // The selected rows, top row first, one line each: the cells as shown, tab-separated in the
     // columns' display order, without the row's own (invisible) caption.
     QString SelectionText() const;
     // Puts SelectionText() on the clipboard; an empty selection leaves the clipboard alone.
-    void CopySelection() const;
+    // Past CopyBound rows it offers to save them instead: such a text would hold the window.
+    void CopySelection();
+    static constexpr qsizetype CopyBound = 100'000;
+    // The logical columns in display order, without the row's own (invisible) caption.
+    QList<int> ShownColumns() const;
+    const MessageStore& Messages() const { return Store; }
+    const RowSelection& Selected() const { return Selection; }
     // Counts the Clears, so that accessible cells of earlier rows know they are gone.
     quint64 Generation() const { return ClearCount; }
+
+signals:
+    // The user asked to save the list: "Save List As..." in the context menu, or Copy of too many rows.
+    void SaveListRequested();
 
 protected:
     void paintEvent(QPaintEvent* Event) override;

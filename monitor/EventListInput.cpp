@@ -5,16 +5,27 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
 
 #include <algorithm>
 
-void EventList::CopySelection() const
+void EventList::CopySelection()
 {
-    if (!Selection.IsEmpty())
-        QGuiApplication::clipboard()->setText(SelectionText());
+    if (Selection.IsEmpty())
+        return;
+    if (const qsizetype Rows = Selection.Count(); Rows > CopyBound) {
+        const QString Question = QStringLiteral("%1 rows are selected, too many to copy. Save them to a file instead?")
+                                     .arg(QLocale(QLocale::English).toString(qlonglong(Rows)));
+        if (QMessageBox::question(this, QStringLiteral("Copy"), Question, QMessageBox::Save | QMessageBox::Cancel,
+                                  QMessageBox::Save) == QMessageBox::Save)
+            emit SaveListRequested();
+        return;
+    }
+    QGuiApplication::clipboard()->setText(SelectionText());
 }
 
 void EventList::mousePressEvent(QMouseEvent* Event)
@@ -40,6 +51,10 @@ void EventList::keyPressEvent(QKeyEvent* Event)
 {
     if (Event->matches(QKeySequence::Copy)) {
         CopySelection();
+        return;
+    }
+    if (Event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
         return;
     }
     if (RowCount() == 0) {
@@ -69,6 +84,11 @@ void EventList::contextMenuEvent(QContextMenuEvent* Event)
     QAction* Copy = Menu.addAction(QStringLiteral("Copy"), this, &EventList::CopySelection);
     Copy->setShortcut(QKeySequence::Copy);
     Copy->setEnabled(!Selection.IsEmpty());
+    QAction* All = Menu.addAction(QStringLiteral("Select All"), this, &EventList::SelectAll);
+    All->setShortcut(QKeySequence::SelectAll);
+    All->setEnabled(RowCount() > 0);
+    QAction* Save = Menu.addAction(QStringLiteral("Save List As..."), this, &EventList::SaveListRequested);
+    Save->setShortcut(QKeySequence::Save);
     Menu.exec(Event->globalPos());
 }
 

@@ -7,6 +7,8 @@
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/EventList.h"
 #include "monitor/DecodeTables.h"
+#include "monitor/ListSaver.h"
+#include "monitor/SysexAccess.h"
 #include "monitor/ToolGlyphs.h"
 #include "widgets/BitBtn.h"
 #include "widgets/Click.h"
@@ -101,6 +103,8 @@ TForm1::TForm1(QWidget* parent)
     connect(btnAbout, &QPushButton::clicked, this, [this] { btnAboutClick(btnAbout); });
     ConnectClick(chkThru, this, &TForm1::chkThruClick);
     ApplyFormHints(this);
+    AddSysexAccess(this, StatusBar1);
+    AddListSaving(this, EventsList);
 
     FormCreate(this);
 

@@ -54,3 +54,12 @@ qsizetype RowSelection::Count() const
         Total += Last - First + 1;
     return Total;
 }
+
+std::vector<OrdinalRange> RowSelection::RangesNewestFirst() const
+{
+    std::vector<OrdinalRange> Result;
+    Result.reserve(Ranges.size());
+    for (auto Range = Ranges.rbegin(); Range != Ranges.rend(); ++Range)
+        Result.push_back({Range->first, Range->second});
+    return Result;
+}

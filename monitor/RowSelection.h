@@ -4,6 +4,14 @@
 #include <QtGlobal>
 
 #include <map>
+#include <vector>
+
+// Selected ordinals from First to Last, both included.
+struct OrdinalRange
+{
+    qsizetype First;
+    qsizetype Last;
+};
 
 class RowSelection
 {
@@ -15,6 +23,8 @@ public:
     void Clear() { Ranges.clear(); }
     bool IsEmpty() const { return Ranges.empty(); }
     qsizetype Count() const;
+    // The ranges, newest first: a copy that later changes of the selection leave alone.
+    std::vector<OrdinalRange> RangesNewestFirst() const;
 
     // Calls Visit(Ordinal) for each selected ordinal, newest first.
     template <typename Visitor>

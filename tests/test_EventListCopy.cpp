@@ -7,6 +7,8 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -162,6 +164,65 @@ TEST_F(EventListCopyTest, LongSelectionCopiesEveryRowOnce)
     EXPECT_TRUE(Lines.front().startsWith(QString::number(Added + 3) + "\tx80 x6F x00")) << Lines.front().toStdString();
     EXPECT_EQ(Lines[Added - 1], "4\tx80 x00 x00 \u00B7 128 000 000 \u00B7 10000000 00000000 00000000\tNote Off\t1\t0 (C-1)\t0");
     EXPECT_EQ(Lines.back(), NoteOnLine);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EventListCopyTest, CtrlASelectsEveryRowListedAndTheMenuOffersSelectAllAndSave)
+{
+    QTest::keyClick(&List, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(List.SelectedRows(), (QList<qsizetype>{0, 1, 2}));
+
+    List.InsertMessage(0x92, 0x3C, 0x00);
+    EXPECT_FALSE(List.IsRowSelected(0)) << "a row that arrives later is not selected";
+
+    QStringList Entries;
+    QStringList Shortcuts;
+    bool SaveAsked = false;
+    QObject::connect(&List, &EventList::SaveListRequested, &List, [&] { SaveAsked = true; });
+    OpenContextMenu(1, [&](QMenu* Menu) {
+        for (QAction* Action : Menu->actions()) {
+            Entries.append(Action->text());
+            Shortcuts.append(Action->shortcut().toString());
+        }
+        Menu->actions().last()->trigger();
+        Menu->close();
+    });
+    EXPECT_EQ(Entries, (QStringList{"Copy", "Select All", "Save List As..."}));
+    EXPECT_EQ(Shortcuts, (QStringList{"Ctrl+C", "Ctrl+A", "Ctrl+S"}));
+    EXPECT_TRUE(SaveAsked);
+}
+
+TEST_F(EventListCopyTest, CopyPastTheBoundOffersSaveInsteadOfHoldingTheWindow)
+{
+    for (qsizetype Row = List.RowCount(); Row <= EventList::CopyBound; ++Row)
+        List.InsertMessage(0x90, 0x3C, 0x40);
+    List.SelectAll();
+    struct Case {
+        QMessageBox::StandardButton answer;
+        bool saveAsked;
+    };
+    for (const Case c : {Case{QMessageBox::Cancel, false}, Case{QMessageBox::Save, true}}) {
+        bool SaveAsked = false;
+        const QMetaObject::Connection Asked =
+            QObject::connect(&List, &EventList::SaveListRequested, &List, [&] { SaveAsked = true; });
+        QString Question;
+        QTimer::singleShot(0, [&] {
+            auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(Box);
+            Question = Box->text();
+            Box->button(c.answer)->click();
+        });
+
+        QTest::keyClick(&List, Qt::Key_C, Qt::ControlModifier);
+
+        EXPECT_EQ(Question, "100,001 rows are selected, too many to copy. Save them to a file instead?");
+        EXPECT_EQ(SaveAsked, c.saveAsked);
+        EXPECT_EQ(Clipboard(), Untouched);
+        QObject::disconnect(Asked);
+    }
 }
 
 } // namespace

@@ -1,0 +1,245 @@
+// Saving the event list: the file's bytes in both formats, the same texts as Copy, a snapshot of
+// the rows while more arrive, cancelling, and failures that leave nothing behind.
+#include "monitor/EventList.h"
+#include "monitor/ListSaver.h"
+#include "tests/support/ErrorBoxRecorder.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <unistd.h>
+
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const char* const Captions[] = {
+    "", "#", "     Hex    \u00B7   Decimal   \u00B7           Binary          ", "Type", "Chn", "Value 1", "Value 2",
+};
+const int Widths[] = {0, 70, 400, 142, 70, 170, 70};
+
+const QByteArray TabHeader = "#\t     Hex    \xC2\xB7   Decimal   \xC2\xB7           Binary          \tType\tChn\tValue 1\tValue 2\n";
+const QByteArray CsvHeader = "#,     Hex    \xC2\xB7   Decimal   \xC2\xB7           Binary          ,Type,Chn,Value 1,Value 2\n";
+
+// One row of every kind of message, as listed after all of them arrived (newest first), in UTF-8.
+struct Row {
+    quint8 status, data1, data2;
+    QByteArray tabLine;
+    QByteArray csvLine;
+};
+const Row Rows[] = {
+    {0x92, 0x3C, 0x64, "1\tx92 x3C x64 \xC2\xB7 146 060 100 \xC2\xB7 10010010 00111100 01100100\tNote On\t3\t60 (C4)\t100",
+     "1,x92 x3C x64 \xC2\xB7 146 060 100 \xC2\xB7 10010010 00111100 01100100,Note On,3,60 (C4),100"},
+    {0xB0, 0x07, 0x64, "2\txB0 x07 x64 \xC2\xB7 176 007 100 \xC2\xB7 10110000 00000111 01100100\tControl Change\t1\t07 Volume MSB\t100",
+     "2,xB0 x07 x64 \xC2\xB7 176 007 100 \xC2\xB7 10110000 00000111 01100100,Control Change,1,07 Volume MSB,100"},
+    {0xF8, 0x00, 0x00, "3\txF8 x00 x00 \xC2\xB7 248 000 000 \xC2\xB7 11111000 00000000 00000000\tClock\t-\t-\t-",
+     "3,xF8 x00 x00 \xC2\xB7 248 000 000 \xC2\xB7 11111000 00000000 00000000,Clock,-,-,-"},
+};
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+}
+
+class ListSaverTest : public ::testing::Test {
+protected:
+    ListSaverTest()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(list);
+        for (int column = 0; column < 7; ++column)
+            list->AddColumn(QString::fromUtf8(Captions[column]), Widths[column]);
+        for (const Row& row : Rows)
+            list->InsertMessage(row.status, row.data1, row.data2);
+    }
+
+    void fill(int rows)
+    {
+        for (int i = 0; i < rows; ++i)
+            list->InsertMessage(0x90, quint8(i % 128), 1);
+    }
+
+    // Runs `answer` on the progress dialog once it shows.
+    void whenProgressShows(const std::function<void(QProgressDialog*)>& answer)
+    {
+        auto* poll = new QTimer(&window);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+            auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (!progress || !progress->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            answer(progress);
+        });
+        poll->start(0);
+    }
+
+    QWidget window;
+    EventList* list = new EventList;
+    QTemporaryDir folder;
+    ErrorBoxRecorder boxes;
+};
+
+TEST_F(ListSaverTest, TabSeparatedAndCsvFilesHoldTheHeaderAndEveryRowNewestFirst)
+{
+    ASSERT_TRUE(SaveList(*list, folder.filePath("list.txt"), ListFileFormat::TabSeparated, &window));
+    ASSERT_TRUE(SaveList(*list, folder.filePath("list.csv"), ListFileFormat::Csv, &window));
+
+    EXPECT_EQ(readFile(folder.filePath("list.txt")),
+              TabHeader + Rows[2].tabLine + "\n" + Rows[1].tabLine + "\n" + Rows[0].tabLine + "\n");
+    EXPECT_EQ(readFile(folder.filePath("list.csv")),
+              CsvHeader + Rows[2].csvLine + "\n" + Rows[1].csvLine + "\n" + Rows[0].csvLine + "\n");
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_F(ListSaverTest, SelectedRowsAreSavedWithTheTextsOfCopyInTheColumnsShownOrder)
+{
+    QHeaderView* header = list->Header();
+    header->moveSection(header->visualIndex(3), 1); // Type first
+    list->SelectRow(0);
+    list->SelectRow(2);
+    list->CopySelection();
+
+    ASSERT_TRUE(SaveList(*list, folder.filePath("selected.txt"), ListFileFormat::TabSeparated, &window));
+
+    const QByteArray saved = readFile(folder.filePath("selected.txt"));
+    EXPECT_EQ(saved, "Type\t#\t     Hex    \xC2\xB7   Decimal   \xC2\xB7           Binary          \tChn\tValue 1\tValue 2\n"
+                     + QGuiApplication::clipboard()->text().toUtf8() + "\n");
+    EXPECT_TRUE(saved.contains("Clock\t3\t"));
+    EXPECT_TRUE(saved.contains("Note On\t1\t"));
+    EXPECT_FALSE(saved.contains("Control Change"));
+}
+
+TEST_F(ListSaverTest, CsvQuotesFieldsThatHoldSeparatorsOrQuotes)
+{
+    EventList quoted;
+    quoted.AddColumn("", 0);
+    quoted.AddColumn("#", 70);
+    quoted.AddColumn("Say \"hi\", then", 100);
+    quoted.InsertMessage(0xF8, 0, 0);
+
+    ASSERT_TRUE(SaveList(quoted, folder.filePath("quoted.csv"), ListFileFormat::Csv, &window));
+
+    EXPECT_EQ(readFile(folder.filePath("quoted.csv")),
+              "#,\"Say \"\"hi\"\", then\"\n1,xF8 x00 x00 \xC2\xB7 248 000 000 \xC2\xB7 11111000 00000000 00000000\n");
+}
+
+TEST_F(ListSaverTest, RowsThatArriveDuringTheSaveAreNotInTheFile)
+{
+    fill(200'000);
+    const qsizetype rowsAtStart = list->RowCount();
+    whenProgressShows([this](QProgressDialog*) {
+        for (int i = 0; i < 10; ++i)
+            list->InsertMessage(0x80, 1, 1);
+    });
+
+    ASSERT_TRUE(SaveList(*list, folder.filePath("snapshot.txt"), ListFileFormat::TabSeparated, &window, 0));
+
+    EXPECT_EQ(list->RowCount(), rowsAtStart + 10) << "the rows did arrive while saving";
+    const QList<QByteArray> lines = readFile(folder.filePath("snapshot.txt")).split('\n');
+    ASSERT_EQ(lines.size(), rowsAtStart + 2); // the header, the rows, and the empty rest after the last line end
+    EXPECT_TRUE(lines[1].startsWith(QByteArray::number(rowsAtStart) + "\t"));
+    EXPECT_EQ(lines[qsizetype(rowsAtStart)], Rows[0].tabLine);
+}
+
+TEST_F(ListSaverTest, ACancelledSaveLeavesThePreviousFileAsItWasAndNothingElse)
+{
+    fill(200'000);
+    ASSERT_TRUE(writeFile(folder.filePath("kept.txt"), "an earlier capture\n"));
+    whenProgressShows([](QProgressDialog* progress) { progress->cancel(); });
+
+    EXPECT_FALSE(SaveList(*list, folder.filePath("kept.txt"), ListFileFormat::TabSeparated, &window, 0));
+
+    EXPECT_EQ(readFile(folder.filePath("kept.txt")), "an earlier capture\n");
+    EXPECT_EQ(entriesOf(folder.path()), QStringList{"kept.txt"});
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_F(ListSaverTest, ASaveThatCannotBeWrittenSaysWhereAndWhyAndLeavesNothingBehind)
+{
+    struct Case {
+        const char* what;
+        QString folder;
+        QString file;
+    };
+    std::vector<Case> cases = {
+        {"a folder in place of the file", folder.filePath("taken"), folder.filePath("taken/list.txt")},
+        {"a missing folder", folder.filePath("missing"), folder.filePath("missing/list.txt")},
+    };
+    ASSERT_TRUE(QDir(folder.path()).mkpath("taken/list.txt"));
+    // A read-only folder stops everyone but root, who may write anywhere.
+    if (geteuid() != 0) {
+        ASSERT_TRUE(QDir(folder.path()).mkdir("readonly"));
+        ASSERT_TRUE(QFile::setPermissions(folder.filePath("readonly"), QFile::ReadOwner | QFile::ExeOwner));
+        cases.push_back({"a read-only folder", folder.filePath("readonly"), folder.filePath("readonly/list.txt")});
+    }
+    for (const Case& c : cases) {
+        boxes.clear();
+        const QStringList before = entriesOf(c.folder);
+
+        EXPECT_FALSE(SaveList(*list, c.file, ListFileFormat::TabSeparated, &window)) << c.what;
+
+        ASSERT_EQ(boxes.boxes().size(), 1) << c.what;
+        const QString prefix = "Cannot save \"" + c.file + "\": ";
+        EXPECT_TRUE(boxes.texts()[0].startsWith(prefix)) << c.what << ": " << boxes.texts()[0].toStdString();
+        EXPECT_GT(boxes.texts()[0].size(), prefix.size()) << c.what << ": the reason is told";
+        EXPECT_EQ(boxes.boxes()[0].owner, &window) << c.what;
+        EXPECT_EQ(entriesOf(c.folder), before) << c.what;
+    }
+}
+
+TEST_F(ListSaverTest, CtrlSAsksForTheFileWhoseTypeChoosesCsv)
+{
+    AddListSaving(&window, list);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    list->setFocus();
+    QTimer::singleShot(0, &window, [this] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        // The user picks the file type in the dialog's list of types.
+        auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_TRUE(types);
+        QTest::keyClick(types, Qt::Key_Down);
+        ASSERT_EQ(dialog->selectedNameFilter(), "CSV (*.csv)");
+        dialog->selectFile(folder.filePath("capture"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+
+    QTest::keyClick(list, Qt::Key_S, Qt::ControlModifier);
+
+    EXPECT_EQ(entriesOf(folder.path()), QStringList{"capture.csv"});
+    EXPECT_EQ(readFile(folder.filePath("capture.csv")),
+              CsvHeader + Rows[2].csvLine + "\n" + Rows[1].csvLine + "\n" + Rows[0].csvLine + "\n");
+}
+
+} // namespace

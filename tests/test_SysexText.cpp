@@ -1,0 +1,113 @@
+// Finding system-exclusive messages in the store as it grows, and the texts that show them.
+#include "monitor/SysexIndex.h"
+#include "monitor/SysexText.h"
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Found {
+    qsizetype offset;
+    qsizetype length;
+    bool complete;
+    bool operator==(const Found&) const = default;
+};
+
+std::vector<Found> messagesOf(const SysexIndex& index)
+{
+    std::vector<Found> found;
+    for (qsizetype m = 0; m < index.messageCount(); ++m)
+        found.push_back({index.offsetOf(m), index.lengthOf(m), index.isComplete(m)});
+    return found;
+}
+
+struct IndexCase {
+    const char* what;
+    QByteArray store;
+    std::vector<Found> expected;
+};
+
+const IndexCase IndexCases[] = {
+    {"two whole messages", QByteArray::fromHex("f04101f7f07e7f0601f7"), {{0, 4, true}, {4, 6, true}}},
+    {"the last still arriving", QByteArray::fromHex("f04101f7f0430203"), {{0, 4, true}, {4, 4, false}}},
+    {"an F0 before the F7 cuts the message short", QByteArray::fromHex("f04101f04202f7"), {{0, 3, false}, {3, 4, true}}},
+    {"stray bytes between messages", QByteArray::fromHex("f001f70203f002f7"), {{0, 3, true}, {3, 2, false}, {5, 3, true}}},
+    {"a store that starts inside a message", QByteArray::fromHex("0203f7f001f7"), {{0, 3, false}, {3, 3, true}}},
+    {"an empty store", QByteArray(), {}},
+};
+
+TEST(SysexIndex, FindsTheMessagesWhicheverWayTheBytesArrive)
+{
+    for (const IndexCase& c : IndexCases) {
+        // Every split of the store into two pieces gives what the whole store gives.
+        for (qsizetype split = 0; split <= c.store.size(); ++split) {
+            SysexIndex index;
+            index.extend(c.store.constData(), split);
+            index.extend(c.store.constData(), c.store.size());
+            EXPECT_EQ(messagesOf(index), c.expected) << c.what << ", split at " << split;
+            EXPECT_EQ(index.byteCount(), c.store.size()) << c.what;
+        }
+    }
+}
+
+TEST(SysexIndex, ByteByByteTheLastMessageGrowsAndCompletesInPlace)
+{
+    const QByteArray store = QByteArray::fromHex("f0410203f7");
+    SysexIndex index;
+    for (qsizetype length = 1; length < store.size(); ++length) {
+        index.extend(store.constData(), length);
+        EXPECT_EQ(messagesOf(index), (std::vector<Found>{{0, length, false}}));
+    }
+    index.extend(store.constData(), store.size());
+    EXPECT_EQ(messagesOf(index), (std::vector<Found>{{0, 5, true}}));
+
+    index.clear();
+    EXPECT_EQ(index.messageCount(), 0);
+    EXPECT_EQ(index.byteCount(), 0);
+}
+
+TEST(SysexText, StoreCountsLengthsAndManufacturers)
+{
+    EXPECT_EQ(SysexStoreText(0, 0), "");
+    EXPECT_EQ(SysexStoreText(1, 1), "SysEx: 1 message, 1 byte");
+    EXPECT_EQ(SysexStoreText(3, 1284), "SysEx: 3 messages, 1,284 bytes");
+    EXPECT_EQ(SysexStoreText(1600, 104857600), "SysEx: 1,600 messages, 104,857,600 bytes");
+    EXPECT_EQ(SysexLengthText(1284, true), "1,284");
+    EXPECT_EQ(SysexLengthText(256, false), "256 (incomplete)");
+
+    struct Case {
+        QByteArray message;
+        QString manufacturer;
+    };
+    const Case cases[] = {
+        {QByteArray::fromHex("f04110f7"), "41"},
+        {QByteArray::fromHex("f0002033f7"), "00 20 33"},
+        {QByteArray::fromHex("f00020"), "00 20"},
+        {QByteArray::fromHex("f07e7f0601f7"), "7E Universal Non-Real Time"},
+        {QByteArray::fromHex("f07f7f0401f7"), "7F Universal Real Time"},
+        {QByteArray::fromHex("f0f7"), ""},
+        {QByteArray::fromHex("f0"), ""},
+        {QByteArray::fromHex("0203f7"), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SysexManufacturerText(c.message.constData(), c.message.size()), c.manufacturer)
+            << c.message.toHex().constData();
+}
+
+TEST(SysexText, HexAndDumpLines)
+{
+    const QByteArray bytes = QByteArray::fromHex("f0412048656c6c6f7e7f000102030405f7");
+    EXPECT_EQ(SysexHexText(bytes.constData(), 3), "F0 41 20");
+    EXPECT_EQ(SysexFirstBytesText(bytes.constData(), 3, 3), "F0 41 20");
+    EXPECT_EQ(SysexFirstBytesText(bytes.constData(), 4, 3), "F0 41 20 ...");
+    EXPECT_EQ(SysexDumpLine(0, bytes.constData(), 16),
+              "00000000  F0 41 20 48 65 6C 6C 6F  7E 7F 00 01 02 03 04 05  .A Hello~.......");
+    EXPECT_EQ(SysexDumpLine(0x1234A0, bytes.constData() + 16, 1),
+              "001234A0  F7                                                .");
+}
+
+} // namespace

@@ -1,0 +1,339 @@
+// The "System Exclusive" window and the status field against the real sysex store, fed through
+// the virtual driver and the monitor window's own notification path.
+#include "midi/DI_ZAVI_Vurezed.h"
+#include "monitor/Main.h"
+#include "monitor/SysexHexView.h"
+#include "monitor/SysexStatusField.h"
+#include "monitor/SysexWindow.h"
+#include "widgets/BitBtn.h"
+#include "devices/MidiNotifyEvent.h"
+#include "settings/RegUtils.h"
+#include "tests/support/ErrorBoxRecorder.h"
+#include "tests/support/TempSettings.h"
+#include "tests/support/VirtualMidiDevices.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// A message of `length` bytes from F0 to F7 with manufacturer `id` and counting data bytes.
+Bytes sysex(unsigned char id, size_t length)
+{
+    Bytes message(length);
+    message.front() = 0xF0;
+    message[1] = id;
+    for (size_t i = 2; i + 1 < length; ++i)
+        message[i] = static_cast<unsigned char>(i % 0x80);
+    message.back() = 0xF7;
+    return message;
+}
+
+const Bytes Roland = sysex(0x41, 600); // three buffers of the driver: 256, 256 and 88 bytes
+const Bytes IdentityRequest{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
+const Bytes ThreeByteId{0xF0, 0x00, 0x20, 0x33, 0x01, 0x48, 0x65, 0x6C, 0x6C, 0x6F, 0xF7};
+
+QByteArray joined(std::initializer_list<const Bytes*> messages)
+{
+    QByteArray bytes;
+    for (const Bytes* message : messages)
+        bytes.append(reinterpret_cast<const char*>(message->data()), qsizetype(message->size()));
+    return bytes;
+}
+
+// Holds back the driver's handed-back sysex buffers after the first `passed`, to hand them on later:
+// a message then stands half-arrived in the store.
+class LongDataGate : public QObject {
+public:
+    explicit LongDataGate(int passed) : m_passed(passed) {}
+
+    void release(QObject* form)
+    {
+        const std::vector<quintptr> held = std::move(m_held);
+        m_passed = -1;
+        for (const quintptr header : held) {
+            MidiNotifyEvent notification(MM_MIM_LONGDATA, 0, header);
+            QCoreApplication::sendEvent(form, &notification);
+        }
+    }
+    size_t heldCount() const { return m_held.size(); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != MidiNotifyEvent::eventType() || m_passed < 0)
+            return false;
+        const auto* notification = static_cast<MidiNotifyEvent*>(event);
+        if (notification->message() != MM_MIM_LONGDATA)
+            return false;
+        if (m_passed > 0) {
+            --m_passed;
+            return false;
+        }
+        m_held.push_back(notification->lParam());
+        return true;
+    }
+
+private:
+    int m_passed;
+    std::vector<quintptr> m_held;
+};
+
+class SysexWindowTest : public ::testing::Test {
+protected:
+    SysexWindowTest()
+    {
+        devices.addInputDevice("Synth In");
+        devices.addOutputDevice("Synth Out");
+        EXPECT_TRUE(WriteIntegerSetting(MidiInPortValueName, 0));
+        EXPECT_TRUE(WriteIntegerSetting(MidiOutPortValueName, 0));
+        form = std::make_unique<TForm1>();
+        form->btnRun->click();
+        EXPECT_TRUE(MIDI->InOpen);
+        field = form->findChild<SysexStatusField*>();
+    }
+
+    ~SysexWindowTest() override { form.reset(); }
+
+    // Sends the messages and waits until the field shows what the store then holds.
+    void receive(std::initializer_list<const Bytes*> messages, const QString& fieldText)
+    {
+        for (const Bytes* message : messages)
+            devices.sendInput(0, *message);
+        waitForField(fieldText);
+    }
+
+    void waitForField(const QString& text)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->text() == text; }, 5000))
+            << "the field shows " << field->text().toStdString() << ", not " << text.toStdString();
+    }
+
+    SysexWindow* openWindow()
+    {
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier);
+        auto* window = form->findChild<SysexWindow*>();
+        EXPECT_TRUE(window && window->isVisible());
+        return window;
+    }
+
+    static QStringList rowTexts(SysexWindow* window, int row)
+    {
+        QStringList texts;
+        const QAbstractItemModel* model = window->messageList()->model();
+        for (int column = 0; column < model->columnCount(); ++column)
+            texts.append(model->index(row, column).data().toString());
+        return texts;
+    }
+
+    static void select(SysexWindow* window, std::initializer_list<int> rows)
+    {
+        QItemSelectionModel* selection = window->messageList()->selectionModel();
+        selection->clear();
+        for (const int row : rows)
+            selection->select(window->messageList()->model()->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    TempSettings settings;
+    VirtualMidiDevices devices;
+    MidiUnit unit{devices};
+    ErrorBoxRecorder boxes;
+    std::unique_ptr<TForm1> form;
+    SysexStatusField* field = nullptr;
+};
+
+TEST_F(SysexWindowTest, TheFieldSaysNothingUntilBytesArriveAndThenCountsThem)
+{
+    EXPECT_FALSE(field->isVisibleTo(form->StatusBar1));
+    EXPECT_TRUE(field->text().isEmpty());
+
+    receive({&Roland, &IdentityRequest, &ThreeByteId}, "SysEx: 3 messages, 617 bytes");
+    EXPECT_TRUE(field->isVisibleTo(form->StatusBar1));
+
+    // A hint shown in the bar leaves the field in place beside it.
+    form->StatusBar1->showMessage("Run or stop monitor");
+    EXPECT_TRUE(field->isVisibleTo(form->StatusBar1));
+}
+
+TEST_F(SysexWindowTest, ListsSplitMessagesWholeWithTheirManufacturerAndDumpsTheSelectedOne)
+{
+    receive({&Roland, &IdentityRequest, &ThreeByteId}, "SysEx: 3 messages, 617 bytes");
+    SysexWindow* window = openWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), "System Exclusive");
+    EXPECT_FALSE(window->isModal());
+
+    ASSERT_EQ(window->messageList()->model()->rowCount(), 3);
+    EXPECT_EQ(rowTexts(window, 0),
+              QStringList({"1", "600", "41", "F0 41 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F ..."}));
+    EXPECT_EQ(rowTexts(window, 1), QStringList({"2", "6", "7E Universal Non-Real Time", "F0 7E 7F 06 01 F7"}));
+    EXPECT_EQ(rowTexts(window, 2),
+              QStringList({"3", "11", "00 20 33", "F0 00 20 33 01 48 65 6C 6C 6F F7"}));
+
+    window->messageList()->setCurrentIndex(window->messageList()->model()->index(2, 0));
+    EXPECT_EQ(window->hexView()->visibleLines(),
+              QStringList({"00000000  F0 00 20 33 01 48 65 6C  6C 6F F7                 .. 3.Hello."}));
+
+    window->messageList()->setCurrentIndex(window->messageList()->model()->index(0, 0));
+    const QStringList lines = window->hexView()->visibleLines();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[1], "00000010  10 11 12 13 14 15 16 17  18 19 1A 1B 1C 1D 1E 1F  ................");
+    EXPECT_LT(lines.size(), 600 / 16) << "only the lines in view are read";
+}
+
+TEST_F(SysexWindowTest, AMessageStillArrivingIsIncompleteAndCompletesInPlace)
+{
+    receive({&IdentityRequest}, "SysEx: 1 message, 6 bytes");
+    SysexWindow* window = openWindow();
+    ASSERT_TRUE(window);
+
+    LongDataGate gate(1);
+    form->installEventFilter(&gate);
+    devices.sendInput(0, Roland);
+    waitForField("SysEx: 2 messages, 262 bytes");
+    EXPECT_EQ(gate.heldCount(), 2u);
+    EXPECT_EQ(rowTexts(window, 1)[1], "256 (incomplete)");
+    window->messageList()->setCurrentIndex(window->messageList()->model()->index(1, 0));
+    EXPECT_EQ(window->hexView()->verticalScrollBar()->maximum() + window->hexView()->verticalScrollBar()->pageStep(),
+              256 / 16);
+
+    gate.release(form.get());
+    form->removeEventFilter(&gate);
+    waitForField("SysEx: 2 messages, 606 bytes");
+    ASSERT_EQ(window->messageList()->model()->rowCount(), 2);
+    EXPECT_EQ(rowTexts(window, 1)[1], "600");
+    EXPECT_EQ(window->messageList()->currentIndex().row(), 1) << "the row completed in place";
+    EXPECT_EQ(window->hexView()->verticalScrollBar()->maximum() + window->hexView()->verticalScrollBar()->pageStep(),
+              (600 + 15) / 16);
+}
+
+TEST_F(SysexWindowTest, ClearEmptiesTheStoreTheListAndTheField)
+{
+    receive({&Roland, &IdentityRequest}, "SysEx: 2 messages, 606 bytes");
+    SysexWindow* window = openWindow();
+    ASSERT_TRUE(window);
+    window->messageList()->setCurrentIndex(window->messageList()->model()->index(0, 0));
+
+    window->findChild<QPushButton*>("SysexClear")->click();
+
+    EXPECT_EQ(MIDI->SysexLength, 0);
+    EXPECT_TRUE(MIDI->SysexData.empty());
+    EXPECT_EQ(window->messageList()->model()->rowCount(), 0);
+    EXPECT_TRUE(window->hexView()->visibleLines().isEmpty());
+    EXPECT_FALSE(field->isVisibleTo(form->StatusBar1));
+
+    receive({&ThreeByteId}, "SysEx: 1 message, 11 bytes");
+    EXPECT_EQ(rowTexts(window, 0)[0], "1");
+}
+
+TEST_F(SysexWindowTest, ANewRunStartsTheListAfreshEvenWhenTheStoreRefillsPastWhatWasKnown)
+{
+    receive({&IdentityRequest}, "SysEx: 1 message, 6 bytes");
+    form->btnRun->click();
+    // The buffers handed back by the closing input come in before the next Run, as between clicks.
+    QCoreApplication::processEvents();
+    form->btnRun->click();
+    // Refilled before the field looks again: only the store's own clear count tells.
+    devices.sendInput(0, Roland);
+    devices.sendInput(0, ThreeByteId);
+    waitForField("SysEx: 2 messages, 611 bytes");
+}
+
+TEST_F(SysexWindowTest, SaveAsWritesTheRawBytesOfTheSelectedMessagesOrAll)
+{
+    receive({&Roland, &IdentityRequest, &ThreeByteId}, "SysEx: 3 messages, 617 bytes");
+    SysexWindow* window = openWindow();
+    ASSERT_TRUE(window);
+    QTemporaryDir folder;
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+    };
+
+    select(window, {2, 0});
+    ASSERT_TRUE(window->saveTo(folder.filePath("two.syx")));
+    EXPECT_EQ(read(folder.filePath("two.syx")), joined({&Roland, &ThreeByteId}));
+
+    // Asked through the dialog, with nothing selected: every message, and the suffix added.
+    select(window, {});
+    QTimer::singleShot(0, window, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        dialog->selectFile(folder.filePath("all"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    window->findChild<QPushButton*>("SysexSaveAs")->click();
+    EXPECT_EQ(read(folder.filePath("all.syx")), joined({&Roland, &IdentityRequest, &ThreeByteId}));
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_F(SysexWindowTest, ASaveThatCannotBeWrittenSaysWhyAndLeavesNothingBehind)
+{
+    receive({&IdentityRequest}, "SysEx: 1 message, 6 bytes");
+    SysexWindow* window = openWindow();
+    ASSERT_TRUE(window);
+    QTemporaryDir folder;
+    // A folder where the file should go refuses the file for any user, root included.
+    ASSERT_TRUE(QDir(folder.path()).mkdir("taken.syx"));
+
+    EXPECT_FALSE(window->saveTo(folder.filePath("taken.syx")));
+
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith("Cannot save \"" + folder.filePath("taken.syx") + "\": "));
+    EXPECT_GT(boxes.texts()[0].size(), ("Cannot save \"" + folder.filePath("taken.syx") + "\": ").size());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"taken.syx"});
+}
+
+TEST_F(SysexWindowTest, CopyGivesHexLinesAndOffersSaveForTooManyBytes)
+{
+    receive({&IdentityRequest, &ThreeByteId}, "SysEx: 2 messages, 17 bytes");
+    SysexWindow* window = openWindow();
+    ASSERT_TRUE(window);
+
+    window->findChild<QPushButton*>("SysexCopy")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              "F0 7E 7F 06 01 F7\nF0 00 20 33 01 48 65 6C 6C 6F F7");
+
+    const Bytes large = sysex(0x43, size_t(SysexWindow::CopyBound) + 1);
+    receive({&large}, "SysEx: 3 messages, 1,000,018 bytes");
+    QGuiApplication::clipboard()->setText("untouched");
+    QString question;
+    QTimer::singleShot(0, window, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        question = box->text();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    window->findChild<QPushButton*>("SysexCopy")->click();
+    EXPECT_EQ(question, "The messages hold 1,000,018 bytes, too many to copy as text. Save them to a file instead?");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "untouched");
+}
+
+} // namespace
