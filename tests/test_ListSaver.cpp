@@ -172,7 +172,9 @@ TEST_F(ListSaverTest, RowsThatArriveDuringTheSaveAreNotInTheFile)
 
 TEST_F(ListSaverTest, ACancelledSaveLeavesThePreviousFileAsItWasAndNothingElse)
 {
-    fill(200'000);
+    // Enough rows that the save is still going when the answer reaches the dialog, however fast
+    // the machine.
+    fill(2'000'000);
     ASSERT_TRUE(writeFile(folder.filePath("kept.txt"), "an earlier capture\n"));
     whenProgressShows([](QProgressDialog* progress) { progress->cancel(); });
 
