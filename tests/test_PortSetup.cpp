@@ -142,8 +142,9 @@ TEST_F(SetupPortsTest, ListsEveryDeviceAtItsIndexAskingEachQuestionOnce)
     // The device whose name cannot be read keeps its place, so later positions stay device indices.
     EXPECT_EQ(inEntries, (QStringList{"Keys", "MIDI In device 1", "Pads"}));
     EXPECT_EQ(outEntries, QStringList{"Synth"});
-    EXPECT_EQ(devices.calls(), (QStringList{"inGetNumDevs", "inGetDevName", "inGetDevName", "inGetDevName",
-                                            "outGetNumDevs", "outGetDevName"}));
+    EXPECT_EQ(devices.calls(),
+              (QStringList{"inGetNumDevs", "inGetDevName", "inGetDevFullName", "inGetDevName", "inGetDevFullName",
+                           "inGetDevName", "inGetDevFullName", "outGetNumDevs", "outGetDevName", "outGetDevFullName"}));
 }
 
 TEST_F(SetupPortsTest, CancelTheCloseBoxAndEscapeWriteNothing)
