@@ -2,7 +2,8 @@
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/Main.h"
 #include "widgets/FormFonts.h"
-#include "devices/RtMidiDevices.h"
+#include "devices/SystemBackends.h"
+#include "devices/SystemMidiDevices.h"
 
 #include <QApplication>
 
@@ -16,7 +17,7 @@ int main(int, char** argv)
     // Desktops match the window with its menu entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.DaZidaVevuzav"));
 
-    RtMidiDevices devices;
+    SystemMidiDevices devices(systemMidiBackends());
     MidiUnit midiUnit(devices);
     int exitCode = 0;
     {

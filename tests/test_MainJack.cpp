@@ -4,7 +4,8 @@
 #include "monitor/EventList.h"
 #include "monitor/Main.h"
 #include "widgets/BitBtn.h"
-#include "devices/RtMidiDevices.h"
+#include "devices/SystemBackends.h"
+#include "devices/SystemMidiDevices.h"
 #include "settings/RegUtils.h"
 #include "tests/support/ErrorBoxRecorder.h"
 #include "tests/support/JackMessageSource.h"
@@ -43,7 +44,7 @@ protected:
         ASSERT_TRUE(server->running());
         sink = server->startClient("jack_midi_dump", {"monitor_sink"});
         ASSERT_TRUE(server->waitForPort("monitor_sink:input"));
-        devices = std::make_unique<RtMidiDevices>();
+        devices = std::make_unique<SystemMidiDevices>(systemMidiBackends());
     }
 
     // Stores the input whose name contains `source`, the dump as output, and thru on.
@@ -87,7 +88,7 @@ protected:
     std::unique_ptr<JackServer> server;
     QProcess* sink = nullptr;
     QByteArray dumped;
-    std::unique_ptr<RtMidiDevices> devices;
+    std::unique_ptr<SystemMidiDevices> devices;
     ErrorBoxRecorder boxes;
 };
 

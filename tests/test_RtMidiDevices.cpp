@@ -1,15 +1,22 @@
-// The RtMidi driver end to end: a private JACK server, its example clients as peers, TMIDI on top.
+// The system MIDI driver end to end: a private JACK server, its example clients as peers, TMIDI on top.
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "widgets/MainForm.h"
-#include "devices/RtMidiDevices.h"
+#include "devices/SystemBackends.h"
+#include "devices/SystemMidiDevices.h"
+#include "tests/support/ErrorBoxRecorder.h"
+#include "tests/support/JackPortBank.h"
 #include "tests/support/JackMessageSource.h"
 #include "tests/support/JackServer.h"
 #include "tests/support/MidiRoutingWindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryFile>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -58,7 +65,7 @@ QByteArray consoleOutputOf(const std::function<void()>& action)
     return file.readAll();
 }
 
-TEST(RtMidiDevices, WithoutAServerListsNothingQuietlyAndStartsNone)
+TEST(SystemMidiDevices, WithoutAServerListsNothingQuietlyAndStartsNone)
 {
     const QByteArray serverName = "monitor-test-absent-" + QByteArray::number(QCoreApplication::applicationPid());
     const QByteArray previous = qgetenv("JACK_DEFAULT_SERVER");
@@ -66,7 +73,7 @@ TEST(RtMidiDevices, WithoutAServerListsNothingQuietlyAndStartsNone)
     quint32 inputs = 1, outputs = 1;
     mm::MMRESULT opened = mm::MMSYSERR_NOERROR;
     const QByteArray console = consoleOutputOf([&] {
-        RtMidiDevices devices;
+        SystemMidiDevices devices(systemMidiBackends());
         inputs = devices.inGetNumDevs();
         outputs = devices.outGetNumDevs();
         mm::HMIDIIN handle{};
@@ -101,7 +108,7 @@ protected:
             GTEST_SKIP() << "jackd is not installed";
         server = std::make_unique<JackServer>();
         ASSERT_TRUE(server->running()) << "the private JACK server did not answer";
-        devices = std::make_unique<RtMidiDevices>();
+        devices = std::make_unique<SystemMidiDevices>(systemMidiBackends());
         SetMainForm(&window);
         unit = std::make_unique<MidiUnit>(*devices);
     }
@@ -134,7 +141,7 @@ protected:
     }
 
     std::unique_ptr<JackServer> server;
-    std::unique_ptr<RtMidiDevices> devices;
+    std::unique_ptr<SystemMidiDevices> devices;
     MidiRoutingWindow window;
     std::unique_ptr<MidiUnit> unit;
 };
@@ -209,6 +216,66 @@ TEST_F(JackEndToEnd, DeviceListsShowThePortsOfTheServer)
     EXPECT_TRUE(outputNames().contains("dump:input")) << outputNames().join(", ").toStdString();
     for (const QString& name : inputNames() + outputNames())
         EXPECT_LE(name.size(), 32);
+}
+
+// A device unplugged since Setup: the stored output index is one past the other programs' input
+// ports, where the monitor's own input would stand once it is open.
+TEST_F(JackEndToEnd, AStoredIndexPastTheEndFailsAndNeverConnectsTheMonitorToItself)
+{
+    JackMessageSource source("stale-index-source");
+    ASSERT_TRUE(source.ready());
+    server->startClient("jack_midi_dump", {"dump"});
+    ASSERT_TRUE(server->waitForPort("dump:input"));
+    const int in = indexOf(inputNames(), source.portName());
+    ASSERT_GE(in, 0);
+    const QStringList outputsBefore = outputNames();
+    ErrorBoxRecorder boxes;
+    int listed = 0;
+    MIDI->OnShortMessage = [&](QObject*, quint8 status, quint8 data1, quint8 data2) {
+        ++listed;
+        MIDI->SendShortMsg(status, data1, data2);
+    };
+    MIDI->InPortIndex = in;
+    MIDI->OutPortIndex = int(outputsBefore.size());
+    ASSERT_TRUE(MIDI->OpenIn());
+    EXPECT_FALSE(MIDI->OpenOut());
+    EXPECT_EQ(boxes.texts(), QStringList{"MIDI Out port error!"});
+    EXPECT_EQ(outputNames(), outputsBefore) << "the monitor's own input is listed";
+
+    JackPortBank watcher("stale-index-watcher", 0);
+    ASSERT_TRUE(watcher.ready());
+    for (int note = 60; note < 63; ++note) {
+        source.play({{0x90, static_cast<unsigned char>(note), 0x40}});
+        ASSERT_TRUE(waitFor([&] { return listed == note - 59; })) << listed;
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(listed, 3) << "messages came round again";
+    for (const QString& port : server->ports()) {
+        if (port.startsWith("DA ZIDA Vevuzav")) {
+            EXPECT_EQ(watcher.connectionsOf(port).filter("DA ZIDA Vevuzav"), QStringList{}) << port.toStdString();
+        }
+    }
+}
+
+// Listing through clients that stay: a dialog over 100 ports per direction registers few clients.
+TEST_F(JackEndToEnd, OneSetupOverAHundredPortsRegistersAtMostFourClients)
+{
+    JackPortBank bank("port-bank", 100);
+    ASSERT_TRUE(bank.ready());
+    const auto setup = [] {
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        MIDI->SetupPorts();
+        QTest::qWait(300);
+    };
+    setup();
+    const int first = bank.registrations();
+    EXPECT_LE(first, 4);
+    EXPECT_GE(inputNames().size(), 100);
+    setup();
+    EXPECT_EQ(bank.registrations(), first) << "a second Setup registered clients again";
 }
 
 } // namespace

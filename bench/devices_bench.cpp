@@ -1,0 +1,132 @@
+// How long the device lists take with many JACK ports: the setup dialog with 100 MIDI ports per
+// direction and with 2, and Run and Stop of the monitor window with 100, on the running server.
+#include "bench/WaitFor.h"
+#include "devices/SystemBackends.h"
+#include "devices/SystemMidiDevices.h"
+#include "midi/DI_ZAVI_Vurezed.h"
+#include "monitor/Main.h"
+#include "settings/RegUtils.h"
+#include "tests/support/JackPortBank.h"
+#include "tests/support/TempSettings.h"
+#include "widgets/BitBtn.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int Repeats = 5;
+
+double Median(std::vector<double> Values)
+{
+    std::sort(Values.begin(), Values.end());
+    const size_t Middle = Values.size() / 2;
+    return Values.size() % 2 ? Values[Middle] : (Values[Middle - 1] + Values[Middle]) / 2;
+}
+
+// From the call of SetupPorts to its dialog open in its modal loop.
+double SetupMilliseconds()
+{
+    QElapsedTimer Clock;
+    double Shown = -1;
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, [&] {
+        if (auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            Shown = double(Clock.nsecsElapsed()) / 1e6;
+            Dialog->reject();
+        }
+    });
+    Poll.start(0);
+    Clock.start();
+    MIDI->SetupPorts();
+    return Shown;
+}
+
+// Median time to the dialog over a fresh driver, with `Ports` ports per direction of a client of
+// ours; the clients the first Setup registered go to `Registrations`.
+double MedianSetup(int Ports, int* Registrations = nullptr)
+{
+    JackPortBank Bank(QStringLiteral("bench-ports"), Ports);
+    if (!Bank.ready())
+        return -1;
+    SystemMidiDevices Devices(systemMidiBackends());
+    MidiUnit Unit(Devices);
+    std::vector<double> Times;
+    for (int Run = 0; Run < Repeats; ++Run) {
+        Times.push_back(SetupMilliseconds());
+        if (Run == 0 && Registrations) {
+            WaitFor([] { return false; }, 300);
+            *Registrations = Bank.registrations();
+        }
+    }
+    return Median(Times);
+}
+
+std::optional<int> IndexOf(quint32 Count, const std::function<QString(quint32)>& Name, const QString& Port)
+{
+    for (quint32 Index = 0; Index < Count; ++Index)
+        if (Name(Index) == Port)
+            return int(Index);
+    return std::nullopt;
+}
+
+// Median times of a click on Run and on Stop, thru on, input and output among 100 ports each.
+std::pair<double, double> MedianRunStop()
+{
+    JackPortBank Bank(QStringLiteral("bench-ports"), 100);
+    TempSettings Settings;
+    SystemMidiDevices Devices(systemMidiBackends());
+    const auto In = IndexOf(Devices.inGetNumDevs(), [&](quint32 I) { return Devices.inGetDevName(I); },
+                            QStringLiteral("bench-ports:out-50"));
+    const auto Out = IndexOf(Devices.outGetNumDevs(), [&](quint32 I) { return Devices.outGetDevName(I); },
+                             QStringLiteral("bench-ports:in-50"));
+    if (!Bank.ready() || !In || !Out)
+        return {-1, -1};
+    WriteIntegerSetting(MidiInPortValueName, *In);
+    WriteIntegerSetting(MidiOutPortValueName, *Out);
+    WriteIntegerSetting(MidiThruValueName, 1);
+    MidiUnit Unit(Devices);
+    TForm1 Form;
+    Form1 = &Form;
+    Form.show();
+    std::vector<double> Runs;
+    std::vector<double> Stops;
+    bool Ran = true;
+    for (int Repeat = 0; Repeat < 2 * Repeats; ++Repeat) {
+        for (auto* Times : {&Runs, &Stops}) {
+            QElapsedTimer Clock;
+            Clock.start();
+            Form.btnRun->click();
+            Times->push_back(double(Clock.nsecsElapsed()) / 1e6);
+            if (Times == &Runs)
+                Ran = Ran && MIDI->InOpen && MIDI->OutOpen;
+            WaitFor([] { return false; }, 50);
+        }
+    }
+    Form.close();
+    Form1 = nullptr;
+    return Ran ? std::pair{Median(Runs), Median(Stops)} : std::pair{-1.0, -1.0};
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QApplication App(argc, argv);
+    int Registrations = -1;
+    const double Setup100 = MedianSetup(100, &Registrations);
+    const double Setup2 = MedianSetup(2);
+    const auto [Run, Stop] = MedianRunStop();
+    std::fprintf(stderr, "  first Setup registered %d JACK clients\n", Registrations);
+    std::printf("RESULT devices ports=100 setup_ms=%.1f setup_ms_2ports=%.1f run_ms=%.1f stop_ms=%.1f\n", Setup100,
+                Setup2, Run, Stop);
+    return 0;
+}
