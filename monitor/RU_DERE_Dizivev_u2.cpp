@@ -14,7 +14,7 @@ int main(int, char** argv)
     QApplication::setApplicationName(QStringLiteral("DA ZIDA Vevuzav v2.0"));
     UseFormFonts();
     // Desktops match the window with its menu entry and icon by this name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.DaZidaVevuzav"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.dazidavevuzav"));
 
     RtMidiDevices devices;
     MidiUnit midiUnit(devices);
