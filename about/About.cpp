@@ -1,6 +1,7 @@
 // Builds the About box from its form, fills in the product's own texts and opens the mail link.
 #include "about/About.h"
 
+#include "about/ProgramPicture.h"
 #include "widgets/UrlOpener.h"
 
 #include <QKeyEvent>
@@ -14,17 +15,12 @@ constexpr auto MakerAddress = "monitor@example.org";
 constexpr double Opacity = 235.0 / 255.0;
 }
 
-// The picture lives in this static library's resources, which the linker keeps only when asked for.
-static void loadAboutResources()
-{
-    Q_INIT_RESOURCE(about);
-}
-
 TAboutBox::TAboutBox(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    loadAboutResources();
     setupUi(this);
+    // Drawn for the screen the box opens on, over its owner, so it is sharp at any pixel density.
+    ProgramIcon->setPixmap(AboutPicture((owner ? owner : this)->devicePixelRatioF()));
     setWindowOpacity(Opacity);
     ProductName->setText(QString::fromLatin1(ProductTitle));
     lbEmail->setText(QString::fromLatin1(MakerAddress));

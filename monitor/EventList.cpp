@@ -38,6 +38,11 @@ EventList::EventList(QWidget* Parent)
 
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(BorderWidth);
+    // The base is forced to silver, so its text is forced too: black, as on the default palette,
+    // so that a dark desktop theme's light text does not land on it.
+    QPalette TextPalette = palette();
+    TextPalette.setColor(QPalette::Text, Qt::black);
+    setPalette(TextPalette);
     QPalette ListPalette = viewport()->palette();
     ListPalette.setColor(QPalette::Base, Silver);
     viewport()->setPalette(ListPalette);

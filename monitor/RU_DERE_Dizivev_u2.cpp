@@ -1,4 +1,5 @@
 // Program entry: the application, then the MIDI object, then the main window and its message loop.
+#include "about/ProgramPicture.h"
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/Main.h"
 #include "widgets/FormFonts.h"
@@ -15,7 +16,9 @@ int main(int, char** argv)
     QApplication::setApplicationName(QStringLiteral("DA ZIDA Vevuzav v2.0"));
     UseFormFonts();
     // Desktops match the window with its menu entry and icon by this name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.DaZidaVevuzav"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.dazidavevuzav"));
+    // Task bars and title bars take the picture from the window itself where no menu entry is found.
+    QApplication::setWindowIcon(ProgramWindowIcon());
 
     SystemMidiDevices devices(systemMidiBackends());
     MidiUnit midiUnit(devices);

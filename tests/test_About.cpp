@@ -1,6 +1,8 @@
 // The About box: what closes it, one box per opening, the mail link it hands over, its layout.
 #include "about/About.h"
+#include "about/ProgramPicture.h"
 #include "widgets/UrlOpener.h"
+#include "tests/support/DarkTheme.h"
 #include "tests/support/ErrorBoxRecorder.h"
 
 #include <QApplication>
@@ -189,9 +191,58 @@ TEST_F(AboutBoxTest, LayoutTextsAndLook)
     EXPECT_EQ(box.findChild<QLabel*>("ProductName")->font().pointSize(), 12);
 
     auto* icon = box.findChild<QLabel*>("ProgramIcon");
-    EXPECT_EQ(icon->pixmap().size(), QSize(79, 79));
+    EXPECT_EQ(icon->pixmap().deviceIndependentSize(), QSizeF(79, 79));
+    EXPECT_EQ(icon->pixmap().devicePixelRatio(), owner.devicePixelRatioF());
+    EXPECT_FALSE(icon->pixmap().hasAlpha());
     EXPECT_TRUE(icon->hasScaledContents());
     auto* ok = box.findChild<QPushButton*>("OKButton");
     EXPECT_EQ(ok->text(), "OK");
     EXPECT_TRUE(ok->isDefault());
+}
+
+// The box forces its grey; its texts must read on it under a dark theme as under the default one.
+// The mail link keeps its own blue, which no theme changes.
+TEST_F(AboutBoxTest, TextsReadOnTheGreyUnderADarkTheme)
+{
+    const ScopedDarkPalette dark;
+    TAboutBox box(&owner);
+    const QColor grey = box.palette().color(QPalette::Window);
+    EXPECT_EQ(grey, QColor(160, 160, 164));
+    for (const char* name : {"ProductName", "Copyright", "Comments"}) {
+        SCOPED_TRACE(name);
+        auto* label = box.findChild<QLabel*>(name);
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(ContrastRatio(label->palette().color(label->foregroundRole()), grey), 7.0);
+    }
+}
+
+// The picture is drawn from the drawing at the screen's density: 79 x 79 in layout units, twice the
+// pixels at 2x, on the box's grey without transparency.
+TEST(ProgramPictureTest, AboutPictureIsDrawnAtTheDevicePixelRatio)
+{
+    for (qreal ratio : {1.0, 2.0, 3.0}) {
+        SCOPED_TRACE(ratio);
+        const QPixmap picture = AboutPicture(ratio);
+        EXPECT_EQ(picture.size(), QSize(qRound(79 * ratio), qRound(79 * ratio)));
+        EXPECT_EQ(picture.deviceIndependentSize(), QSizeF(79, 79));
+        EXPECT_FALSE(picture.hasAlpha());
+        const QImage image = picture.toImage();
+        EXPECT_EQ(image.pixelColor(0, 0), QColor(160, 160, 164)) << "outside the rounded square";
+        EXPECT_NE(image.pixelColor(image.width() / 2, image.height() / 2), QColor(160, 160, 164));
+    }
+}
+
+// Title bars and task bars pick the size they need; every size is the drawing on a clear ground.
+TEST(ProgramPictureTest, WindowIconHoldsTheDrawingAtTheThemeSizes)
+{
+    const QIcon icon = ProgramWindowIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        EXPECT_TRUE(sizes.contains(QSize(size, size)));
+        const QImage image = icon.pixmap(QSize(size, size), 1.0).toImage();
+        ASSERT_EQ(image.size(), QSize(size, size));
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "the corner outside the rounded square";
+        EXPECT_EQ(image.pixelColor(size / 2, size / 2).alpha(), 255);
+    }
 }

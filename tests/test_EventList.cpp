@@ -2,13 +2,17 @@
 #include "monitor/EventList.h"
 #include "monitor/RowSelection.h"
 #include "monitor/RowText.h"
+#include "tests/support/DarkTheme.h"
 
 #include <QAccessible>
 #include <QHeaderView>
+#include <QImage>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -256,6 +260,29 @@ TEST_F(EventListTest, ScrollRangeCoversTheRowsOfEachPass)
     EXPECT_EQ(List.CellText(List.TopRow(), 1), TopNumber);
     EXPECT_EQ(List.verticalScrollBar()->maximum(), 207 - Visible);
     EXPECT_EQ(List.TopRow(), 44);
+}
+
+// The list forces its silver base whatever the theme; its text must read on it under a dark theme
+// as under the default one. Measured on the painted pixels: the darkest ink of a cell against the
+// cell's ground.
+TEST(EventListThemeTest, TextReadsOnTheSilverBaseUnderADarkTheme)
+{
+    const ScopedDarkPalette dark;
+    EventList List;
+    for (const ColumnSpec& Column : Columns)
+        List.AddColumn(QString::fromUtf8(Column.Caption), Column.Width);
+    List.resize(930, 401);
+    List.show();
+    List.InsertMessage(0x92, 0x3C, 0x64);
+
+    const QImage Painted = List.viewport()->grab().toImage();
+    const QRect Cell = List.CellRect(0, 3);
+    const QColor Ground = Painted.pixelColor(Cell.left() + 2, Cell.top() + 2);
+    double Best = 1.0;
+    for (int Y = Cell.top(); Y < Cell.bottom() - 1; ++Y)
+        for (int X = Cell.left(); X < Cell.right() - 1; ++X)
+            Best = std::max(Best, ContrastRatio(Painted.pixelColor(X, Y), Ground));
+    EXPECT_GE(Best, 7.0) << "ground " << qPrintable(Ground.name());
 }
 
 TEST(RowSelectionTest, RangesMergeAndSplit)
