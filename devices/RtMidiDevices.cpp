@@ -162,15 +162,14 @@ bool openPort(Port& port, const PortEntry& entry, const std::string& portName, c
 }
 
 struct RtMidiDevices::OpenInput {
-    MidiInputHub* hub = nullptr;
-    std::atomic<quintptr> handle{0}; // set once the port is open; input before that is dropped
+    std::atomic<MidiInputSink*> sink{nullptr}; // set once the port is open; input before that is dropped
     ErrorRecord errors;
     std::unique_ptr<RtMidiIn> port; // last: closed first, before the rest goes
 
     static void onMessage(double, std::vector<unsigned char>* message, void* self)
     {
-        auto* input = static_cast<OpenInput*>(self);
-        input->hub->receive(HMIDIIN(input->handle.load()), message->data(), message->size());
+        if (MidiInputSink* sink = static_cast<OpenInput*>(self)->sink.load(std::memory_order_acquire))
+            sink->receive(message->data(), message->size());
     }
 };
 
@@ -221,7 +220,6 @@ MMRESULT RtMidiDevices::inOpen(HMIDIIN* handle, quint32 deviceId, QObject* callb
     if (deviceId >= ports.size())
         return MMSYSERR_BADDEVICEID;
     auto input = std::make_unique<OpenInput>();
-    input->hub = &m_hub;
     input->port = makePort<RtMidiIn>(ports[deviceId].api, InClientName, input->errors);
     if (!input->port)
         return MMSYSERR_ALLOCATED;
@@ -235,7 +233,7 @@ MMRESULT RtMidiDevices::inOpen(HMIDIIN* handle, quint32 deviceId, QObject* callb
     if (!openPort(*input->port, ports[deviceId], InPortName, input->errors))
         return MMSYSERR_ALLOCATED;
     *handle = m_hub.open(callback);
-    input->handle = quintptr(*handle);
+    input->sink.store(&m_hub.sink(*handle), std::memory_order_release);
     m_inputs[quintptr(*handle)] = std::move(input);
     return MMSYSERR_NOERROR;
 }
@@ -272,10 +270,10 @@ MMRESULT RtMidiDevices::inStop(HMIDIIN handle)
 
 MMRESULT RtMidiDevices::inClose(HMIDIIN handle)
 {
-    const MMRESULT result = m_hub.close(handle);
-    if (result == MMSYSERR_NOERROR)
+    // The port stops feeding the sink before the hub frees it.
+    if (m_hub.isOpen(handle) && m_hub.queuedBufferCount(handle) == 0)
         m_inputs.erase(quintptr(handle));
-    return result;
+    return m_hub.close(handle);
 }
 
 MMRESULT RtMidiDevices::outOpen(HMIDIOUT* handle, quint32 deviceId, HANDLE)
@@ -307,9 +305,22 @@ MMRESULT RtMidiDevices::outShortMsg(HMIDIOUT handle, quint32 packed, int length)
     try {
         output.port->sendMessage(bytes, size_t(length));
     } catch (const RtMidiError&) {
-        return MMSYSERR_ERROR;
+        output.errors.failed = true;
     }
-    return output.errors.failed ? MMSYSERR_ERROR : MMSYSERR_NOERROR;
+    if (!output.errors.failed)
+        return MMSYSERR_NOERROR;
+    ++m_outLost;
+    return MMSYSERR_ERROR;
+}
+
+quint64 RtMidiDevices::inLostCount()
+{
+    return m_hub.lostCount();
+}
+
+quint64 RtMidiDevices::outLostCount()
+{
+    return m_outLost;
 }
 
 MMRESULT RtMidiDevices::outClose(HMIDIOUT handle)
