@@ -10,8 +10,9 @@
 //   cut short by the end of the event or by the next status byte keeps the bytes it has.
 // - Data bytes with no status before them pass as they arrived, in messages of up to three.
 // - 0xF0 starts system exclusive: its bytes, up to and with 0xF7, go to the store, also across
-//   events. Real-time bytes (0xF8-0xFF) inside it are messages of their own; any other status
-//   byte ends it unterminated and is read as itself.
+//   events; any other status byte ends it unterminated and is read as itself.
+// - Real-time bytes (0xF8-0xFF) are messages of their own wherever they stand, also inside system
+//   exclusive or another message, which goes on after them.
 class MidiStreamParser {
 public:
     // `out` takes shortMessage(const unsigned char*, size_t length 1-3) and
@@ -23,6 +24,7 @@ public:
 
 private:
     static constexpr bool isData(unsigned char byte) { return byte < 0x80; }
+    static constexpr bool isRealTime(unsigned char byte) { return byte >= 0xF8; }
     static constexpr size_t messageLength(unsigned char status)
     {
         if (status < 0xF0)
@@ -41,7 +43,7 @@ void MidiStreamParser::parse(const unsigned char* bytes, size_t size, Out& out)
     size_t i = 0;
     while (i < size) {
         const unsigned char byte = bytes[i];
-        if (m_inSysex && byte >= 0xF8) {
+        if (isRealTime(byte)) {
             out.shortMessage(bytes + i, 1);
             ++i;
             continue;
@@ -61,10 +63,16 @@ void MidiStreamParser::parse(const unsigned char* bytes, size_t size, Out& out)
         }
         m_inSysex = false;
         const size_t wanted = isData(byte) ? 3 : messageLength(byte);
+        unsigned char message[3] = {byte, 0, 0};
         size_t length = 1;
-        while (length < wanted && i + length < size && isData(bytes[i + length]))
-            ++length;
-        out.shortMessage(bytes + i, length);
-        i += length;
+        for (++i; length < wanted && i < size; ++i) {
+            if (isRealTime(bytes[i]))
+                out.shortMessage(bytes + i, 1);
+            else if (isData(bytes[i]))
+                message[length++] = bytes[i];
+            else
+                break;
+        }
+        out.shortMessage(message, length);
     }
 }
