@@ -32,6 +32,9 @@ public:
     void HandleOpenClose(TMessage& Message);
     // The modal port setup dialog; true when the user confirmed a choice of both devices.
     bool SetupPorts();
+    // Ours: messages the device layer dropped since it was made, received and sent.
+    quint64 lostInputCount();
+    quint64 lostOutputCount();
 
     qint32 InPortIndex = 0;
     QString InPortName = QStringLiteral("No MIDI In port");

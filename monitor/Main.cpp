@@ -6,6 +6,7 @@
 #include "filter/MIDIFilter.h"
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/EventList.h"
+#include "monitor/LostCountField.h"
 #include "monitor/DecodeTables.h"
 #include "monitor/ToolGlyphs.h"
 #include "widgets/BitBtn.h"
@@ -101,6 +102,10 @@ TForm1::TForm1(QWidget* parent)
     connect(btnAbout, &QPushButton::clicked, this, [this] { btnAboutClick(btnAbout); });
     ConnectClick(chkThru, this, &TForm1::chkThruClick);
     ApplyFormHints(this);
+    m_lostCount = new LostCountField([] {
+        return MIDI ? LostCountField::Counts{MIDI->lostInputCount(), MIDI->lostOutputCount()} : LostCountField::Counts{};
+    });
+    StatusBar1->addPermanentWidget(m_lostCount);
 
     FormCreate(this);
 
@@ -157,6 +162,7 @@ void TForm1::btnRunClick(QObject*)
         btnRun->SetKind(TBitBtnKind::bkCancel);
         btnRun->setText(QStringLiteral("Stop"));
         btnSetup->setEnabled(false);
+        m_lostCount->restart();
         MIDI->OpenIn();
         MIDI->OpenOut();
         storeSetting(PresetValueName(Form2->Presets->Tag()), Form2->GetFilterMask(), QStringLiteral("Preset saving error!"));
@@ -198,6 +204,7 @@ void TForm1::btnClearClick(QObject*)
 {
     EventsList->Clear();
     EventsList->resize(kListWidth, EventsList->height());
+    m_lostCount->restart();
 }
 
 void TForm1::btnAboutClick(QObject*)
@@ -242,6 +249,7 @@ bool TForm1::event(QEvent* e)
         case MM_MIM_CLOSE: MIDI->HandleOpenClose(routed); break;
         case MM_MIM_DATA: MIDI->HandleShortData(routed); break;
         case MM_MIM_LONGDATA: MIDI->HandleLongData(routed); break;
+        case mm::InputLostMessage: inputLost(routed.WParam); break;
         default: break;
         }
     }
@@ -285,6 +293,16 @@ void TForm1::SendThru(quint8 Status, quint8 Data1, quint8 Data2) { MIDI->SendSho
 void TForm1::InsertRow(quint8 Status, quint8 Data1, quint8 Data2) { EventsList->InsertMessage(Status, Data1, Data2); }
 int TForm1::RowCount() { return int(EventsList->RowCount()); }
 void TForm1::SetListWidth(int width) { EventsList->resize(width, EventsList->height()); }
+
+void TForm1::inputLost(quintptr handle)
+{
+    // Only the input of this run, and only while it runs: a Stop already done needs no word.
+    if (btnRun->text() == QLatin1String("Run") || !MIDI->InOpen || quintptr(MIDI->MidiInHandle) != handle)
+        return;
+    btnRunClick(this);
+    m_lostCount->refresh();
+    ShowErrorBox(this, QStringLiteral("The JACK server stopped."), ErrorBoxIcon::Error);
+}
 
 void TForm1::storeSetting(const QString& name, qint64 value, const QString& failureText)
 {
