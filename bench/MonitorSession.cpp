@@ -1,6 +1,8 @@
-// The real monitor window in this process, over RtMidi on the running JACK server: settings in a
+// The real monitor window in this process, over the system MIDI driver on the running JACK server: settings in a
 // private folder, input and output chosen by port name, thru on, shown and running.
 #include "bench/MonitorSession.h"
+
+#include "devices/SystemBackends.h"
 
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/Main.h"
@@ -16,7 +18,8 @@ namespace {
 template <class CountFn, class NameFn>
 std::optional<int> DeviceIndex(CountFn Count, NameFn Name, const QString& Port)
 {
-    for (quint32 Index = 0; Index < Count(); ++Index)
+    const quint32 Listed = Count();
+    for (quint32 Index = 0; Index < Listed; ++Index)
         if (Name(Index) == Port.left(32))
             return int(Index);
     return std::nullopt;
@@ -25,6 +28,7 @@ std::optional<int> DeviceIndex(CountFn Count, NameFn Name, const QString& Port)
 } // namespace
 
 MonitorSession::MonitorSession(const QString& InputPort, const QString& OutputPort)
+    : Devices(systemMidiBackends())
 {
     const auto In = DeviceIndex([&] { return Devices.inGetNumDevs(); },
                                 [&](quint32 Index) { return Devices.inGetDevName(Index); }, InputPort);

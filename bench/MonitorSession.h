@@ -2,7 +2,7 @@
 // private folder, input and output chosen by port name, thru on, shown and running.
 #pragma once
 
-#include "devices/RtMidiDevices.h"
+#include "devices/SystemMidiDevices.h"
 #include "tests/support/TempSettings.h"
 
 #include <QString>
@@ -25,7 +25,7 @@ public:
 
 private:
     TempSettings Settings;
-    RtMidiDevices Devices;
+    SystemMidiDevices Devices;
     std::unique_ptr<MidiUnit> Unit;
     std::unique_ptr<TForm1> Form;
 };

@@ -10,7 +10,8 @@
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/EventList.h"
 #include "monitor/Main.h"
-#include "devices/RtMidiDevices.h"
+#include "devices/SystemBackends.h"
+#include "devices/SystemMidiDevices.h"
 #endif
 
 #include <QApplication>
@@ -66,7 +67,7 @@ int main(int argc, char** argv)
     return QApplication::exec();
 #else
     QApplication::setApplicationName(QStringLiteral("DA ZIDA Vevuzav v2.0"));
-    RtMidiDevices Devices;
+    SystemMidiDevices Devices(systemMidiBackends());
     MidiUnit Unit(Devices);
     TForm1 Form;
     Form1 = &Form;

@@ -7,8 +7,9 @@
 
 class QObject;
 
-// Devices are addressed by their position in one list per direction, read afresh on every
-// question. Input notifications reach `callback` on the UI thread as MidiNotifyEvent, in the
+// Devices are addressed by their position in one list per direction, never holding a port of this
+// program. inGetNumDevs and outGetNumDevs list afresh, and the names are read from that listing;
+// inOpen and outOpen each list once. Input notifications reach `callback` on the UI thread as MidiNotifyEvent, in the
 // order produced and never before inOpen has returned. MM_MIM_DATA carries the message as
 // status | data1 << 8 | data2 << 16 with the number of bytes it arrived with (1 to 3) in bits 24-31.
 // InputLostMessage tells that the input was lost for good; the handle must still be closed.
@@ -19,8 +20,11 @@ public:
     virtual quint32 inGetNumDevs() = 0;
     // At most 32 characters; a device whose name cannot be read answers a text of ours.
     virtual QString inGetDevName(quint32 deviceId) = 0;
+    // The name as the API gives it, uncut; empty when it cannot be read.
+    virtual QString inGetDevFullName(quint32 deviceId) = 0;
     virtual quint32 outGetNumDevs() = 0;
     virtual QString outGetDevName(quint32 deviceId) = 0;
+    virtual QString outGetDevFullName(quint32 deviceId) = 0;
 
     // MMSYSERR_NOERROR: open, `*handle` set. Anything else: refused, `*handle` is none.
     virtual mm::MMRESULT inOpen(mm::HMIDIIN* handle, quint32 deviceId, QObject* callback) = 0;

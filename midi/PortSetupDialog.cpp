@@ -142,12 +142,20 @@ private:
     QMargins m_frameAllowedFor;
 };
 
-// One entry per device, at the device's own index; each count and each name is asked once,
-// since on a real driver every question costs a round trip.
-void FillPortList(QComboBox& list, quint32 count, const std::function<QString(quint32)>& name)
+// One entry per device, at the device's own index, its uncut name as its tool tip; the count
+// lists once and the names are read from that listing.
+void FillPortList(QComboBox& list, quint32 count, const std::function<QString(quint32)>& name,
+                  const std::function<QString(quint32)>& fullName)
 {
-    for (quint32 i = 0; i < count; ++i)
+    for (quint32 i = 0; i < count; ++i) {
         list.addItem(name(i));
+        const QString full = fullName(i);
+        if (!full.isEmpty())
+            list.setItemData(int(i), full, Qt::ToolTipRole);
+    }
+    // Drawn in the list's own box, so the dialog keeps its layout.
+    if (count == 0)
+        list.setPlaceholderText(QStringLiteral("No MIDI ports: connect a device or start JACK"));
 }
 
 // A stored index that names no listed device falls back to the first entry.
@@ -163,9 +171,13 @@ void Preselect(QComboBox& list, qint32 storedIndex)
 bool TMIDI::SetupPorts()
 {
     PortSetupDialog dialog;
-    FillPortList(*dialog.InPortList, m_devices.inGetNumDevs(), [this](quint32 i) { return m_devices.inGetDevName(i); });
+    FillPortList(
+        *dialog.InPortList, m_devices.inGetNumDevs(), [this](quint32 i) { return m_devices.inGetDevName(i); },
+        [this](quint32 i) { return m_devices.inGetDevFullName(i); });
     Preselect(*dialog.InPortList, InPortIndex);
-    FillPortList(*dialog.OutPortList, m_devices.outGetNumDevs(), [this](quint32 i) { return m_devices.outGetDevName(i); });
+    FillPortList(
+        *dialog.OutPortList, m_devices.outGetNumDevs(), [this](quint32 i) { return m_devices.outGetDevName(i); },
+        [this](quint32 i) { return m_devices.outGetDevFullName(i); });
     Preselect(*dialog.OutPortList, OutPortIndex);
 
     if (dialog.exec() != QDialog::Accepted)

@@ -3,7 +3,8 @@
 #include "monitor/Main.h"
 #include "widgets/FormFonts.h"
 #include "widgets/TerminationSignals.h"
-#include "devices/RtMidiDevices.h"
+#include "devices/SystemBackends.h"
+#include "devices/SystemMidiDevices.h"
 
 #include <QApplication>
 #include <QThread>
@@ -18,7 +19,7 @@ int main(int, char** argv)
     // Desktops match the window with its menu entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.DaZidaVevuzav"));
 
-    RtMidiDevices devices;
+    SystemMidiDevices devices(systemMidiBackends());
     MidiUnit midiUnit(devices);
     int exitCode = 0;
     {

@@ -4,7 +4,8 @@
 #include "monitor/EventList.h"
 #include "monitor/Main.h"
 #include "widgets/BitBtn.h"
-#include "devices/RtMidiDevices.h"
+#include "devices/SystemBackends.h"
+#include "devices/SystemMidiDevices.h"
 #include "settings/RegUtils.h"
 #include "tests/support/ErrorBoxRecorder.h"
 #include "tests/support/JackServer.h"
@@ -38,7 +39,7 @@ protected:
         ASSERT_TRUE(server->running());
         startPeers();
         ASSERT_TRUE(storePortsOfPeers());
-        devices = std::make_unique<RtMidiDevices>();
+        devices = std::make_unique<SystemMidiDevices>(systemMidiBackends());
         unit = std::make_unique<MidiUnit>(*devices);
         form = std::make_unique<TForm1>();
     }
@@ -67,7 +68,7 @@ protected:
     {
         if (!peersReady())
             return false;
-        RtMidiDevices lister;
+        SystemMidiDevices lister(systemMidiBackends());
         const auto in = position(lister.inGetNumDevs(), [&](quint32 i) { return lister.inGetDevName(i); }, "fault_source");
         const auto out = position(lister.outGetNumDevs(), [&](quint32 i) { return lister.outGetDevName(i); }, "fault_sink");
         return in && out && WriteIntegerSetting(MidiInPortValueName, *in) && WriteIntegerSetting(MidiOutPortValueName, *out);
@@ -103,7 +104,7 @@ protected:
     ErrorBoxRecorder boxes;
     std::unique_ptr<JackServer> server;
     QProcess* source = nullptr;
-    std::unique_ptr<RtMidiDevices> devices;
+    std::unique_ptr<SystemMidiDevices> devices;
     std::unique_ptr<MidiUnit> unit;
     std::unique_ptr<TForm1> form;
 };

@@ -4,7 +4,8 @@
 #include "monitor/EventList.h"
 #include "monitor/Main.h"
 #include "widgets/BitBtn.h"
-#include "devices/RtMidiDevices.h"
+#include "devices/SystemBackends.h"
+#include "devices/SystemMidiDevices.h"
 #include "settings/RegUtils.h"
 #include "tests/support/ErrorBoxRecorder.h"
 #include "tests/support/JackServer.h"
@@ -43,7 +44,7 @@ TEST(MonitorOverJack, SequencedNotesAreListedAndEchoedUnchanged)
     ASSERT_TRUE(server.waitForPort("monitor_source:out"));
     ASSERT_TRUE(server.waitForPort("monitor_sink:input"));
 
-    RtMidiDevices devices;
+    SystemMidiDevices devices(systemMidiBackends());
     const auto in = deviceIndex([&] { return devices.inGetNumDevs(); },
                                 [&](quint32 i) { return devices.inGetDevName(i); }, "monitor_source");
     const auto out = deviceIndex([&] { return devices.outGetNumDevs(); },

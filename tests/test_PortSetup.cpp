@@ -142,8 +142,9 @@ TEST_F(SetupPortsTest, ListsEveryDeviceAtItsIndexAskingEachQuestionOnce)
     // The device whose name cannot be read keeps its place, so later positions stay device indices.
     EXPECT_EQ(inEntries, (QStringList{"Keys", "MIDI In device 1", "Pads"}));
     EXPECT_EQ(outEntries, QStringList{"Synth"});
-    EXPECT_EQ(devices.calls(), (QStringList{"inGetNumDevs", "inGetDevName", "inGetDevName", "inGetDevName",
-                                            "outGetNumDevs", "outGetDevName"}));
+    EXPECT_EQ(devices.calls(),
+              (QStringList{"inGetNumDevs", "inGetDevName", "inGetDevFullName", "inGetDevName", "inGetDevFullName",
+                           "inGetDevName", "inGetDevFullName", "outGetNumDevs", "outGetDevName", "outGetDevFullName"}));
 }
 
 TEST_F(SetupPortsTest, CancelTheCloseBoxAndEscapeWriteNothing)
@@ -251,6 +252,44 @@ TEST_F(SetupPortsTest, NamesAreKeptWholeAndShownLiterally)
     EXPECT_EQ(shownOut, markup);
     EXPECT_TRUE(result);
     EXPECT_EQ(fields(), (Ports{0, longest, 0, markup}));
+}
+
+// Ports of one interface differ only past the cut: the tool tip tells them apart.
+TEST_F(SetupPortsTest, EachEntryShowsTheFullNameAsItsToolTip)
+{
+    const QStringList inputs{"Midi-Bridge:USB MIDI Interface 1 20:0", "Midi-Bridge:USB MIDI Interface 1 20:1", ""};
+    addInputs(inputs);
+    addOutputs({"Synth"});
+    QStringList texts;
+    QStringList tips;
+    QString outTip;
+    setupPorts([&](QDialog& dialog) {
+        for (int i = 0; i < inList(dialog)->count(); ++i) {
+            texts << inList(dialog)->itemText(i);
+            tips << inList(dialog)->itemData(i, Qt::ToolTipRole).toString();
+        }
+        outTip = outList(dialog)->itemData(0, Qt::ToolTipRole).toString();
+        clickCancel(dialog);
+    });
+    EXPECT_EQ(texts, (QStringList{"Midi-Bridge:USB MIDI Interface 1", "Midi-Bridge:USB MIDI Interface 1",
+                                  "MIDI In device 2"}));
+    EXPECT_EQ(tips, inputs);
+    EXPECT_EQ(outTip, "Synth");
+}
+
+// An empty list says why in its own box; the dialog keeps its layout.
+TEST_F(SetupPortsTest, AnEmptyListShowsAPlaceholderInItsOwnPlace)
+{
+    addOutputs({"Synth"});
+    setupPorts([&](QDialog& dialog) {
+        EXPECT_EQ(inList(dialog)->count(), 0);
+        EXPECT_EQ(inList(dialog)->placeholderText(), "No MIDI ports: connect a device or start JACK");
+        EXPECT_EQ(outList(dialog)->placeholderText(), "");
+        EXPECT_EQ(inList(dialog)->geometry(), outList(dialog)->geometry().translated(0, -50));
+        EXPECT_EQ(inList(dialog)->geometry(), QRect(10, 30, 280, outList(dialog)->geometry().height()));
+        EXPECT_EQ(dialog.frameGeometry().size(), QSize(300, 180));
+        clickCancel(dialog);
+    });
 }
 
 TEST_F(SetupPortsTest, Layout)

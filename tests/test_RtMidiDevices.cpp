@@ -1,7 +1,8 @@
-// The RtMidi driver end to end: a private JACK server, its example clients as peers, TMIDI on top.
+// The system MIDI driver end to end: a private JACK server, its example clients as peers, TMIDI on top.
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "widgets/MainForm.h"
-#include "devices/RtMidiDevices.h"
+#include "devices/SystemBackends.h"
+#include "devices/SystemMidiDevices.h"
 #include "midi/ShortMessage.h"
 #include "tests/support/JackServer.h"
 #include "tests/support/MidiRoutingWindow.h"
@@ -74,7 +75,7 @@ QByteArray consoleOutputOf(const std::function<void()>& action)
     return file.readAll();
 }
 
-TEST(RtMidiDevices, WithoutAServerListsNothingQuietlyAndStartsNone)
+TEST(SystemMidiDevices, WithoutAServerListsNothingQuietlyAndStartsNone)
 {
     const QByteArray serverName = "monitor-test-absent-" + QByteArray::number(QCoreApplication::applicationPid());
     const QByteArray previous = qgetenv("JACK_DEFAULT_SERVER");
@@ -82,7 +83,7 @@ TEST(RtMidiDevices, WithoutAServerListsNothingQuietlyAndStartsNone)
     quint32 inputs = 1, outputs = 1;
     mm::MMRESULT opened = mm::MMSYSERR_NOERROR;
     const QByteArray console = consoleOutputOf([&] {
-        RtMidiDevices devices;
+        SystemMidiDevices devices(systemMidiBackends());
         inputs = devices.inGetNumDevs();
         outputs = devices.outGetNumDevs();
         mm::HMIDIIN handle{};
@@ -163,7 +164,7 @@ protected:
             GTEST_SKIP() << "jackd is not installed";
         server = std::make_unique<JackServer>();
         ASSERT_TRUE(server->running()) << "the private JACK server did not answer";
-        devices = std::make_unique<RtMidiDevices>();
+        devices = std::make_unique<SystemMidiDevices>(systemMidiBackends());
         SetMainForm(&window);
         unit = std::make_unique<MidiUnit>(*devices);
     }
@@ -196,7 +197,7 @@ protected:
     }
 
     std::unique_ptr<JackServer> server;
-    std::unique_ptr<RtMidiDevices> devices;
+    std::unique_ptr<SystemMidiDevices> devices;
     MidiRoutingWindow window;
     std::unique_ptr<MidiUnit> unit;
 };
@@ -214,7 +215,7 @@ TEST_F(JackEndToEnd, NotesFromASequencerReachOnShortMessage)
     };
     MIDI->InPortIndex = index;
     ASSERT_TRUE(MIDI->OpenIn());
-    EXPECT_TRUE(server->ports().contains("DA ZIDA Vevuzav In:input"));
+    EXPECT_TRUE(server->ports().contains("DA ZIDA Vevuzav:input"));
     EXPECT_TRUE(waitFor([&] {
         return notes.contains(std::array<int, 3>{0x90, 60, 64}) && notes.contains(std::array<int, 3>{0x90, 63, 64});
     })) << notes.size() << " messages";

@@ -107,6 +107,13 @@ QString VirtualMidiDevices::inGetDevName(quint32 deviceId)
     return DeviceName(read, MidiDirection::In, deviceId);
 }
 
+QString VirtualMidiDevices::inGetDevFullName(quint32 deviceId)
+{
+    log("inGetDevFullName");
+    std::lock_guard lock(m_mutex);
+    return deviceId < m_inputs.size() ? m_inputs[deviceId].name : QString();
+}
+
 quint32 VirtualMidiDevices::outGetNumDevs()
 {
     log("outGetNumDevs");
@@ -120,6 +127,13 @@ QString VirtualMidiDevices::outGetDevName(quint32 deviceId)
     std::lock_guard lock(m_mutex);
     const QString read = deviceId < m_outputs.size() ? m_outputs[deviceId].name : QString();
     return DeviceName(read, MidiDirection::Out, deviceId);
+}
+
+QString VirtualMidiDevices::outGetDevFullName(quint32 deviceId)
+{
+    log("outGetDevFullName");
+    std::lock_guard lock(m_mutex);
+    return deviceId < m_outputs.size() ? m_outputs[deviceId].name : QString();
 }
 
 MMRESULT VirtualMidiDevices::inOpen(HMIDIIN* handle, quint32 deviceId, QObject* callback)

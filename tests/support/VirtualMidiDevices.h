@@ -44,8 +44,10 @@ public:
 
     quint32 inGetNumDevs() override;
     QString inGetDevName(quint32 deviceId) override;
+    QString inGetDevFullName(quint32 deviceId) override;
     quint32 outGetNumDevs() override;
     QString outGetDevName(quint32 deviceId) override;
+    QString outGetDevFullName(quint32 deviceId) override;
 
     mm::MMRESULT inOpen(mm::HMIDIIN* handle, quint32 deviceId, QObject* callback) override;
     mm::MMRESULT inPrepareHeader(mm::HMIDIIN handle, mm::MIDIHDR* header, quint32 size) override;

@@ -1,22 +1,27 @@
-// The MIDI driver over RtMidi: the ALSA sequencer first, then JACK (WinMM on Windows).
+// The MIDI driver over every MIDI API of the machine, one list per direction in the APIs' order.
 #pragma once
 
+#include "devices/MidiBackend.h"
 #include "devices/MidiDevices.h"
 #include "devices/MidiInputHub.h"
 
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
-class RtMidiDevices : public MidiDevices {
+class SystemMidiDevices : public MidiDevices {
 public:
-    RtMidiDevices();
-    ~RtMidiDevices() override;
+    // Devices are listed backend by backend, in the order given.
+    explicit SystemMidiDevices(std::vector<std::unique_ptr<MidiBackend>> backends);
+    ~SystemMidiDevices() override;
 
     quint32 inGetNumDevs() override;
     QString inGetDevName(quint32 deviceId) override;
+    QString inGetDevFullName(quint32 deviceId) override;
     quint32 outGetNumDevs() override;
     QString outGetDevName(quint32 deviceId) override;
+    QString outGetDevFullName(quint32 deviceId) override;
 
     mm::MMRESULT inOpen(mm::HMIDIIN* handle, quint32 deviceId, QObject* callback) override;
     mm::MMRESULT inPrepareHeader(mm::HMIDIIN handle, mm::MIDIHDR* header, quint32 size) override;
@@ -38,13 +43,28 @@ public:
     bool closeHandle(mm::HANDLE event) override;
 
 private:
+    struct ListedPort {
+        MidiBackend* backend;
+        MidiPortInfo port;
+    };
+    // One listing of one direction, read by every question until the next listing.
+    struct Snapshot {
+        bool taken = false;
+        std::vector<ListedPort> ports;
+    };
     struct OpenInput;
-    struct OpenOutput;
 
+    void listInputs();
+    void listOutputs();
+    static const ListedPort* entry(const Snapshot& snapshot, quint32 deviceId);
+
+    std::vector<std::unique_ptr<MidiBackend>> m_backends;
+    Snapshot m_inputList;
+    Snapshot m_outputList;
     // The hub outlives the ports: they feed it from their own threads until closed.
     MidiInputHub m_hub;
     std::map<quintptr, std::unique_ptr<OpenInput>> m_inputs;
-    std::map<quintptr, std::unique_ptr<OpenOutput>> m_outputs;
+    std::map<quintptr, std::unique_ptr<MidiOutputPort>> m_outputs;
     std::set<quintptr> m_events;
     quintptr m_lastHandle = 0;
     quint64 m_outLost = 0;

@@ -1,0 +1,13 @@
+// The names this program's MIDI clients and ports go by, as peers see them.
+#pragma once
+
+#include <string>
+
+namespace OwnClientNames {
+// Peers see "DA ZIDA Vevuzav In:input" and "DA ZIDA Vevuzav Out:output".
+inline const std::string In = "DA ZIDA Vevuzav In";
+inline const std::string Out = "DA ZIDA Vevuzav Out";
+inline const std::string List = "DA ZIDA Vevuzav list";
+inline const std::string InPort = "input";
+inline const std::string OutPort = "output";
+}

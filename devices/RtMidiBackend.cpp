@@ -1,0 +1,152 @@
+// One MIDI API through RtMidi: the ALSA sequencer, JACK or WinMM.
+#include "devices/RtMidiBackend.h"
+
+#include "devices/OwnClientNames.h"
+#include "devices/RtMidiClient.h"
+#include "devices/RtMidiPortEnumeration.h"
+
+#ifdef MONITOR_HAVE_JACK
+#include <jack/jack.h>
+#endif
+
+#include <optional>
+
+namespace {
+
+#ifdef MONITOR_HAVE_JACK
+void ignoreJackMessage(const char*) {}
+#endif
+
+// A port of this program would shift every later index between Setup and Run, and thru would
+// loop into the program's own input.
+std::vector<MidiPortInfo> othersPorts(const std::vector<EnumeratedPort>& listed, const std::set<std::string>& own)
+{
+    std::vector<MidiPortInfo> ports;
+    for (const EnumeratedPort& port : listed) {
+        if (!own.contains(port.client))
+            ports.push_back({QString::fromStdString(port.name), port.name});
+    }
+    return ports;
+}
+
+// The port's number in this client's own listing, which may differ from the lister's.
+template <class Client>
+std::optional<unsigned int> numberOf(Client& client, const std::string& name)
+{
+    const unsigned int count = client.getPortCount();
+    for (unsigned int number = 0; number < count; ++number) {
+        if (client.getPortName(number) == name)
+            return number;
+    }
+    return std::nullopt;
+}
+
+template <class Client>
+bool openByName(Client& client, const std::string& name, const std::string& portName, const RtMidiErrorRecord& errors)
+{
+    try {
+        const auto number = numberOf(client, name);
+        if (!number)
+            return false;
+        client.openPort(*number, portName);
+        return !errors.failed && client.isPortOpen();
+    } catch (const RtMidiError&) {
+        return false;
+    }
+}
+
+class RtMidiInputPort : public MidiInputPort {
+public:
+    explicit RtMidiInputPort(MidiInputSink& sink) : m_sink(sink) {}
+
+    bool open(RtMidiApi api, const std::string& name)
+    {
+        m_client = makeRtMidiClient<RtMidiIn>(api, OwnClientNames::In, m_errors);
+        if (!m_client)
+            return false;
+        try {
+            // RtMidi drops system exclusive, timing and active sensing unless told otherwise.
+            m_client->ignoreTypes(false, false, false);
+            m_client->setCallback(&RtMidiInputPort::onMessage, this);
+        } catch (const RtMidiError&) {
+            return false;
+        }
+        return openByName(*m_client, name, OwnClientNames::InPort, m_errors);
+    }
+
+private:
+    static void onMessage(double, std::vector<unsigned char>* message, void* self)
+    {
+        static_cast<RtMidiInputPort*>(self)->m_sink.receive(message->data(), message->size());
+    }
+
+    MidiInputSink& m_sink;
+    RtMidiErrorRecord m_errors;
+    std::unique_ptr<RtMidiIn> m_client; // last: closed first, before the rest goes
+};
+
+class RtMidiOutputPort : public MidiOutputPort {
+public:
+    bool open(RtMidiApi api, const std::string& name)
+    {
+        m_client = makeRtMidiClient<RtMidiOut>(api, OwnClientNames::Out, m_errors);
+        return m_client && openByName(*m_client, name, OwnClientNames::OutPort, m_errors);
+    }
+
+    bool send(const unsigned char* bytes, size_t size) override
+    {
+        m_errors.failed = false;
+        try {
+            m_client->sendMessage(bytes, size);
+        } catch (const RtMidiError&) {
+            return false;
+        }
+        return !m_errors.failed;
+    }
+
+private:
+    RtMidiErrorRecord m_errors;
+    std::unique_ptr<RtMidiOut> m_client;
+};
+
+}
+
+RtMidiBackend::RtMidiBackend(RtMidiApi api) : RtMidiBackend(api, makeRtMidiPortEnumeration(api)) {}
+
+RtMidiBackend::RtMidiBackend(RtMidiApi api, std::unique_ptr<PortEnumeration> enumeration)
+    : m_api(api), m_enumeration(std::move(enumeration))
+{
+#ifdef MONITOR_HAVE_JACK
+    // Without a server libjack prints on every attempt; an absent API says nothing.
+    if (api == RtMidiApi::Jack) {
+        jack_set_error_function(&ignoreJackMessage);
+        jack_set_info_function(&ignoreJackMessage);
+    }
+#endif
+}
+
+RtMidiBackend::~RtMidiBackend() = default;
+
+std::vector<MidiPortInfo> RtMidiBackend::inputPorts()
+{
+    const auto listed = m_enumeration->readablePorts();
+    return listed.empty() ? std::vector<MidiPortInfo>{} : othersPorts(listed, m_enumeration->ownClients());
+}
+
+std::vector<MidiPortInfo> RtMidiBackend::outputPorts()
+{
+    const auto listed = m_enumeration->writablePorts();
+    return listed.empty() ? std::vector<MidiPortInfo>{} : othersPorts(listed, m_enumeration->ownClients());
+}
+
+std::unique_ptr<MidiInputPort> RtMidiBackend::openInput(const MidiPortInfo& port, MidiInputSink& sink)
+{
+    auto input = std::make_unique<RtMidiInputPort>(sink);
+    return input->open(m_api, port.key) ? std::move(input) : nullptr;
+}
+
+std::unique_ptr<MidiOutputPort> RtMidiBackend::openOutput(const MidiPortInfo& port)
+{
+    auto output = std::make_unique<RtMidiOutputPort>();
+    return output->open(m_api, port.key) ? std::move(output) : nullptr;
+}

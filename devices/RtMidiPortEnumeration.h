@@ -1,0 +1,9 @@
+// The port lists one MIDI API reports through RtMidi, read by clients that live as long as it.
+#pragma once
+
+#include "devices/PortEnumeration.h"
+#include "devices/RtMidiBackend.h"
+
+#include <memory>
+
+std::unique_ptr<PortEnumeration> makeRtMidiPortEnumeration(RtMidiApi api);

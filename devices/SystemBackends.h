@@ -1,0 +1,10 @@
+// The MIDI APIs this machine's device lists are built from, in list order.
+#pragma once
+
+#include "devices/MidiBackend.h"
+
+#include <memory>
+#include <vector>
+
+// Linux: the ALSA sequencer, then JACK. Windows: WinMM.
+std::vector<std::unique_ptr<MidiBackend>> systemMidiBackends();

@@ -1,0 +1,218 @@
+// The MIDI driver over every MIDI API of the machine, one list per direction in the APIs' order.
+#include "devices/SystemMidiDevices.h"
+
+#include "devices/DeviceName.h"
+
+#include <atomic>
+
+using namespace mm;
+
+// Input that arrives while the open is still under way has no handle to go to yet and is
+// dropped, as a device that was not open would drop it.
+struct SystemMidiDevices::OpenInput : MidiInputSink {
+    void receive(const unsigned char* bytes, size_t size) override
+    {
+        if (MidiInputSink* sink = hubSink.load(std::memory_order_acquire))
+            sink->receive(bytes, size);
+    }
+
+    void lost() override
+    {
+        if (MidiInputSink* sink = hubSink.load(std::memory_order_acquire))
+            sink->lost();
+    }
+
+    std::atomic<MidiInputSink*> hubSink{nullptr};
+    std::unique_ptr<MidiInputPort> port; // last: closed first, before the rest goes
+};
+
+SystemMidiDevices::SystemMidiDevices(std::vector<std::unique_ptr<MidiBackend>> backends)
+    : m_backends(std::move(backends))
+{
+}
+
+SystemMidiDevices::~SystemMidiDevices()
+{
+    // Stop the API threads before the hub they feed goes away.
+    m_inputs.clear();
+    m_outputs.clear();
+}
+
+void SystemMidiDevices::listInputs()
+{
+    m_inputList.ports.clear();
+    for (const auto& backend : m_backends) {
+        for (MidiPortInfo& port : backend->inputPorts())
+            m_inputList.ports.push_back({backend.get(), std::move(port)});
+    }
+    m_inputList.taken = true;
+}
+
+void SystemMidiDevices::listOutputs()
+{
+    m_outputList.ports.clear();
+    for (const auto& backend : m_backends) {
+        for (MidiPortInfo& port : backend->outputPorts())
+            m_outputList.ports.push_back({backend.get(), std::move(port)});
+    }
+    m_outputList.taken = true;
+}
+
+const SystemMidiDevices::ListedPort* SystemMidiDevices::entry(const Snapshot& snapshot, quint32 deviceId)
+{
+    return deviceId < snapshot.ports.size() ? &snapshot.ports[deviceId] : nullptr;
+}
+
+quint32 SystemMidiDevices::inGetNumDevs()
+{
+    listInputs();
+    return quint32(m_inputList.ports.size());
+}
+
+QString SystemMidiDevices::inGetDevName(quint32 deviceId)
+{
+    return DeviceName(inGetDevFullName(deviceId), MidiDirection::In, deviceId);
+}
+
+QString SystemMidiDevices::inGetDevFullName(quint32 deviceId)
+{
+    if (!m_inputList.taken)
+        listInputs();
+    const ListedPort* listed = entry(m_inputList, deviceId);
+    return listed ? listed->port.name : QString();
+}
+
+quint32 SystemMidiDevices::outGetNumDevs()
+{
+    listOutputs();
+    return quint32(m_outputList.ports.size());
+}
+
+QString SystemMidiDevices::outGetDevName(quint32 deviceId)
+{
+    return DeviceName(outGetDevFullName(deviceId), MidiDirection::Out, deviceId);
+}
+
+QString SystemMidiDevices::outGetDevFullName(quint32 deviceId)
+{
+    if (!m_outputList.taken)
+        listOutputs();
+    const ListedPort* listed = entry(m_outputList, deviceId);
+    return listed ? listed->port.name : QString();
+}
+
+MMRESULT SystemMidiDevices::inOpen(HMIDIIN* handle, quint32 deviceId, QObject* callback)
+{
+    *handle = HMIDIIN{};
+    listInputs();
+    const ListedPort* listed = entry(m_inputList, deviceId);
+    if (!listed)
+        return MMSYSERR_BADDEVICEID;
+    auto input = std::make_unique<OpenInput>();
+    input->port = listed->backend->openInput(listed->port, *input);
+    if (!input->port)
+        return MMSYSERR_ALLOCATED;
+    *handle = m_hub.open(callback);
+    input->hubSink.store(&m_hub.sink(*handle), std::memory_order_release);
+    m_inputs[quintptr(*handle)] = std::move(input);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT SystemMidiDevices::inPrepareHeader(HMIDIIN handle, MIDIHDR* header, quint32 size)
+{
+    return m_hub.prepareHeader(handle, header, size);
+}
+
+MMRESULT SystemMidiDevices::inUnprepareHeader(HMIDIIN handle, MIDIHDR* header, quint32 size)
+{
+    return m_hub.unprepareHeader(handle, header, size);
+}
+
+MMRESULT SystemMidiDevices::inAddBuffer(HMIDIIN handle, MIDIHDR* header, quint32 size)
+{
+    return m_hub.addBuffer(handle, header, size);
+}
+
+MMRESULT SystemMidiDevices::inStart(HMIDIIN handle)
+{
+    return m_hub.start(handle);
+}
+
+MMRESULT SystemMidiDevices::inReset(HMIDIIN handle)
+{
+    return m_hub.reset(handle);
+}
+
+MMRESULT SystemMidiDevices::inStop(HMIDIIN handle)
+{
+    return m_hub.stop(handle);
+}
+
+MMRESULT SystemMidiDevices::inClose(HMIDIIN handle)
+{
+    const auto it = m_inputs.find(quintptr(handle));
+    if (it == m_inputs.end())
+        return MMSYSERR_INVALHANDLE;
+    if (m_hub.queuedBufferCount(handle) > 0)
+        return MIDIERR_STILLPLAYING;
+    // The port stops feeding the hub's sink before the sink goes with the close.
+    m_inputs.erase(it);
+    return m_hub.close(handle);
+}
+
+MMRESULT SystemMidiDevices::outOpen(HMIDIOUT* handle, quint32 deviceId, HANDLE)
+{
+    *handle = HMIDIOUT{};
+    listOutputs();
+    const ListedPort* listed = entry(m_outputList, deviceId);
+    if (!listed)
+        return MMSYSERR_BADDEVICEID;
+    auto output = listed->backend->openOutput(listed->port);
+    if (!output)
+        return MMSYSERR_ALLOCATED;
+    *handle = HMIDIOUT(++m_lastHandle);
+    m_outputs[quintptr(*handle)] = std::move(output);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT SystemMidiDevices::outShortMsg(HMIDIOUT handle, quint32 packed, int length)
+{
+    const auto it = m_outputs.find(quintptr(handle));
+    if (it == m_outputs.end())
+        return MMSYSERR_INVALHANDLE;
+    if (length < 1 || length > 3)
+        return MMSYSERR_INVALPARAM;
+    const unsigned char bytes[3] = {static_cast<unsigned char>(packed), static_cast<unsigned char>(packed >> 8),
+                                    static_cast<unsigned char>(packed >> 16)};
+    if (it->second->send(bytes, size_t(length)))
+        return MMSYSERR_NOERROR;
+    ++m_outLost;
+    return MMSYSERR_ERROR;
+}
+
+quint64 SystemMidiDevices::inLostCount()
+{
+    return m_hub.lostCount();
+}
+
+quint64 SystemMidiDevices::outLostCount()
+{
+    return m_outLost;
+}
+
+MMRESULT SystemMidiDevices::outClose(HMIDIOUT handle)
+{
+    return m_outputs.erase(quintptr(handle)) ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
+}
+
+HANDLE SystemMidiDevices::createEvent()
+{
+    const auto event = HANDLE(++m_lastHandle);
+    m_events.insert(quintptr(event));
+    return event;
+}
+
+bool SystemMidiDevices::closeHandle(HANDLE event)
+{
+    return m_events.erase(quintptr(event)) == 1;
+}
