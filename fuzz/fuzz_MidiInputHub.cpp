@@ -93,7 +93,9 @@ private:
     {
         const auto index = header - m_headers.data();
         Require(index >= 0 && index < HeaderCount);
-        Require(m_states[index] == HeaderState::HandedBack);
+        // Handed back either before this delivery or, for system exclusive spread on the UI
+        // thread, within it.
+        Require(m_states[index] == HeaderState::HandedBack || m_states[index] == HeaderState::Queued);
         Require(header->dwBytesRecorded <= header->dwBufferLength);
         Require((header->dwFlags & MHDR_DONE) && !(header->dwFlags & MHDR_INQUEUE));
         for (quint32 i = 0; i < header->dwBytesRecorded; ++i)
