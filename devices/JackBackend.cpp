@@ -75,7 +75,11 @@ public:
     }
 
     explicit Connection(jack_client_t* client) : m_client(client) {}
-    ~Connection() { jack_client_close(m_client); }
+    ~Connection()
+    {
+        if (m_client)
+            jack_client_close(m_client);
+    }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -87,6 +91,16 @@ public:
     {
         if (!serverGone())
             jack_port_unregister(m_client, port);
+    }
+
+    // UI thread, as a port closes. A client whose server stopped is closed at once: libjack
+    // crashed closing it once this process had opened a client of the next server.
+    void closeIfServerGone()
+    {
+        if (serverGone() && m_client) {
+            jack_client_close(m_client);
+            m_client = nullptr;
+        }
     }
 
     bool add(InputRoute* route) { return publish(m_inputs, route); }
@@ -203,6 +217,7 @@ public:
     {
         m_connection->remove(&m_route);
         m_connection->unregister(m_route.port);
+        m_connection->closeIfServerGone();
     }
     bool start() { return m_connection->add(&m_route); }
 
@@ -224,6 +239,7 @@ public:
     {
         m_connection->remove(&m_route);
         m_connection->unregister(m_route.port);
+        m_connection->closeIfServerGone();
         jack_ringbuffer_free(m_route.ring);
     }
     bool start() { return m_connection->add(&m_route); }
