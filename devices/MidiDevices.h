@@ -12,6 +12,7 @@ class QObject;
 // inOpen and outOpen each list once. Input notifications reach `callback` on the UI thread as MidiNotifyEvent, in the
 // order produced and never before inOpen has returned. MM_MIM_DATA carries the message as
 // status | data1 << 8 | data2 << 16 with the number of bytes it arrived with (1 to 3) in bits 24-31.
+// InputLostMessage tells that the input was lost for good; the handle must still be closed.
 class MidiDevices {
 public:
     virtual ~MidiDevices() = default;
@@ -41,6 +42,12 @@ public:
     // exactly as given; what goes on the wire is the caller's decision.
     virtual mm::MMRESULT outShortMsg(mm::HMIDIOUT handle, quint32 packed, int length) = 0;
     virtual mm::MMRESULT outClose(mm::HMIDIOUT handle) = 0;
+
+    // Messages dropped since this layer was made, never silently: received ones that found no
+    // room on their way to the UI thread, and sent ones that an output could not take (full, or
+    // its server gone).
+    virtual quint64 inLostCount() = 0;
+    virtual quint64 outLostCount() = 0;
 
     // The output device's event object.
     virtual mm::HANDLE createEvent() = 0;

@@ -1,14 +1,14 @@
 // The input side shared by every MIDI driver: open inputs, their queued buffers, and the
-// notification queue that carries what a driver thread receives over to the UI thread.
+// realtime-safe hand-off of what a driver thread receives over to the UI thread.
 #include "devices/MidiInputHub.h"
 
 #include "devices/MidiNotifyEvent.h"
+#include "devices/UiWake.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 
 #include <algorithm>
-#include <cstring>
 
 using namespace mm;
 
@@ -16,22 +16,63 @@ namespace {
 // Notifications dispatched per wake before the event loop gets its turn again.
 constexpr int DrainBatch = 512;
 
-QEvent::Type wakeType()
+QEvent::Type drainType()
 {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
 }
+}
 
-// The bytes as they arrived, and how many there were in the top byte.
-quint32 packShort(const unsigned char* bytes, size_t size)
-{
-    const size_t length = std::min<size_t>(size, 3);
-    quint32 packed = quint32(length) << 24;
-    for (size_t i = 0; i < length; ++i)
-        packed |= quint32(bytes[i]) << (8 * i);
-    return packed;
-}
-}
+// The driver thread's side of one input: parse, copy into the rings, wake. Nothing else.
+class MidiInputHub::Sink : public MidiInputSink {
+public:
+    Sink(UiWake& wake, size_t recordCapacity, size_t sysexCapacity)
+        : rings(recordCapacity, sysexCapacity), m_wake(wake)
+    {
+    }
+
+    void receive(const unsigned char* bytes, size_t size) override
+    {
+        if (size == 0 || !m_started.load(std::memory_order_acquire))
+            return;
+        m_pushed = false;
+        m_parser.parse(bytes, size, *this);
+        if (m_pushed)
+            m_wake.raise();
+    }
+
+    void lost() override
+    {
+        m_lost.store(true, std::memory_order_release);
+        m_wake.raise();
+    }
+
+    // What the parser hands over.
+    void shortMessage(const unsigned char* bytes, size_t length) { count(rings.pushShort(bytes, length)); }
+    void sysexBytes(const unsigned char* bytes, size_t size) { count(rings.pushSysex(bytes, size)); }
+
+    void setStarted(bool started) { m_started.store(started, std::memory_order_release); }
+    bool isLost() const { return m_lost.load(std::memory_order_acquire); }
+    quint64 lostCount() const { return m_lostCount.load(std::memory_order_relaxed); }
+
+    InputRings rings;
+
+private:
+    void count(bool stored)
+    {
+        if (stored)
+            m_pushed = true;
+        else
+            m_lostCount.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    UiWake& m_wake;
+    MidiStreamParser m_parser;
+    bool m_pushed = false;
+    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_lost{false};
+    std::atomic<quint64> m_lostCount{0};
+};
 
 class MidiInputHub::Pump : public QObject {
 public:
@@ -39,7 +80,7 @@ public:
 
     bool event(QEvent* e) override
     {
-        if (e->type() != wakeType())
+        if (e->type() != drainType())
             return QObject::event(e);
         m_hub.drain();
         return true;
@@ -49,24 +90,28 @@ private:
     MidiInputHub& m_hub;
 };
 
-MidiInputHub::MidiInputHub() : m_pump(std::make_unique<Pump>(*this)) {}
+MidiInputHub::MidiInputHub(size_t recordCapacity, size_t sysexCapacity)
+    : m_pump(std::make_unique<Pump>(*this)), m_recordCapacity(recordCapacity), m_sysexCapacity(sysexCapacity)
+{
+}
 
 MidiInputHub::~MidiInputHub() = default;
 
 HMIDIIN MidiInputHub::open(QObject* callback)
 {
-    std::lock_guard lock(m_mutex);
+    // Made on first use: the watcher needs the UI thread's event loop, which exists by then.
+    if (!m_wake)
+        m_wake = std::make_unique<UiWake>([this] { drain(); });
     const auto handle = HMIDIIN(++m_lastHandle);
     Input& input = m_inputs[quintptr(handle)];
     input.target = std::make_shared<const Target>(Target{callback});
-    input.sink = std::make_unique<Sink>(*this, handle);
+    input.sink = std::make_unique<Sink>(*m_wake, m_recordCapacity, m_sysexCapacity);
     notify(input, MM_MIM_OPEN, handle, 0);
     return handle;
 }
 
 MMRESULT MidiInputHub::prepareHeader(HMIDIIN handle, MIDIHDR* header, quint32 size)
 {
-    std::lock_guard lock(m_mutex);
     if (!find(handle))
         return MMSYSERR_INVALHANDLE;
     if (!header || size < sizeof(MIDIHDR))
@@ -77,7 +122,6 @@ MMRESULT MidiInputHub::prepareHeader(HMIDIIN handle, MIDIHDR* header, quint32 si
 
 MMRESULT MidiInputHub::unprepareHeader(HMIDIIN handle, MIDIHDR* header, quint32 size)
 {
-    std::lock_guard lock(m_mutex);
     if (!find(handle))
         return MMSYSERR_INVALHANDLE;
     if (!header || size < sizeof(MIDIHDR))
@@ -90,7 +134,6 @@ MMRESULT MidiInputHub::unprepareHeader(HMIDIIN handle, MIDIHDR* header, quint32 
 
 MMRESULT MidiInputHub::addBuffer(HMIDIIN handle, MIDIHDR* header, quint32 size)
 {
-    std::lock_guard lock(m_mutex);
     Input* input = find(handle);
     if (!input)
         return MMSYSERR_INVALHANDLE;
@@ -104,39 +147,41 @@ MMRESULT MidiInputHub::addBuffer(HMIDIIN handle, MIDIHDR* header, quint32 size)
     header->dwFlags = (header->dwFlags & ~MHDR_DONE) | MHDR_INQUEUE;
     input->buffers.push_back(header);
     m_queuedHeaders.insert(header);
-    flushPending(handle, *input);
+    // System-exclusive bytes that waited for a buffer move on.
+    if (input->sysexLeft > 0)
+        scheduleDrain();
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT MidiInputHub::start(HMIDIIN handle)
 {
-    std::lock_guard lock(m_mutex);
     Input* input = find(handle);
     if (!input)
         return MMSYSERR_INVALHANDLE;
     input->started = true;
+    input->sink->setStarted(true);
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT MidiInputHub::stop(HMIDIIN handle)
 {
-    std::lock_guard lock(m_mutex);
     Input* input = find(handle);
     if (!input)
         return MMSYSERR_INVALHANDLE;
     input->started = false;
-    input->pending.clear();
+    input->sink->setStarted(false);
+    discardReceived(*input);
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT MidiInputHub::reset(HMIDIIN handle)
 {
-    std::lock_guard lock(m_mutex);
     Input* input = find(handle);
     if (!input)
         return MMSYSERR_INVALHANDLE;
     input->started = false;
-    input->pending.clear();
+    input->sink->setStarted(false);
+    discardReceived(*input);
     while (!input->buffers.empty()) {
         input->buffers.front()->dwBytesRecorded = 0;
         handBack(handle, *input);
@@ -146,51 +191,39 @@ MMRESULT MidiInputHub::reset(HMIDIIN handle)
 
 MMRESULT MidiInputHub::close(HMIDIIN handle)
 {
-    std::lock_guard lock(m_mutex);
     Input* input = find(handle);
     if (!input)
         return MMSYSERR_INVALHANDLE;
     if (!input->buffers.empty())
         return MIDIERR_STILLPLAYING;
     notify(*input, MM_MIM_CLOSE, handle, 0);
+    m_lostByClosedInputs += input->sink->lostCount();
     m_inputs.erase(quintptr(handle));
     return MMSYSERR_NOERROR;
 }
 
-void MidiInputHub::receive(HMIDIIN handle, const unsigned char* bytes, size_t size)
-{
-    if (size == 0)
-        return;
-    std::lock_guard lock(m_mutex);
-    Input* input = find(handle);
-    if (!input || !input->started)
-        return;
-    PendingInput next;
-    if (bytes[0] == 0xF0)
-        next.sysex.assign(bytes, bytes + size);
-    else
-        next.packed = packShort(bytes, size);
-    input->pending.push_back(std::move(next));
-    flushPending(handle, *input);
-}
-
 MidiInputSink& MidiInputHub::sink(HMIDIIN handle)
 {
-    std::lock_guard lock(m_mutex);
     return *find(handle)->sink;
 }
 
 bool MidiInputHub::isOpen(HMIDIIN handle) const
 {
-    std::lock_guard lock(m_mutex);
     return find(handle) != nullptr;
 }
 
 int MidiInputHub::queuedBufferCount(HMIDIIN handle) const
 {
-    std::lock_guard lock(m_mutex);
     const Input* input = find(handle);
     return input ? int(input->buffers.size()) : 0;
+}
+
+quint64 MidiInputHub::lostCount() const
+{
+    quint64 lost = m_lostByClosedInputs;
+    for (const auto& [handle, input] : m_inputs)
+        lost += input.sink->lostCount();
+    return lost;
 }
 
 MidiInputHub::Input* MidiInputHub::find(HMIDIIN handle)
@@ -205,31 +238,6 @@ const MidiInputHub::Input* MidiInputHub::find(HMIDIIN handle) const
     return it == m_inputs.end() ? nullptr : &it->second;
 }
 
-void MidiInputHub::flushPending(HMIDIIN handle, Input& input)
-{
-    while (!input.pending.empty()) {
-        PendingInput& next = input.pending.front();
-        if (next.sysex.empty()) {
-            notify(input, MM_MIM_DATA, handle, next.packed);
-            input.pending.pop_front();
-            continue;
-        }
-        while (next.offset < next.sysex.size() && !input.buffers.empty()) {
-            MIDIHDR* header = input.buffers.front();
-            const size_t room = header->dwBufferLength - header->dwBytesRecorded;
-            const size_t count = std::min(room, next.sysex.size() - next.offset);
-            std::memcpy(header->lpData + header->dwBytesRecorded, next.sysex.data() + next.offset, count);
-            header->dwBytesRecorded += quint32(count);
-            next.offset += count;
-            if (header->dwBytesRecorded == header->dwBufferLength || next.offset == next.sysex.size())
-                handBack(handle, input);
-        }
-        if (next.offset < next.sysex.size())
-            return; // the rest waits for the next queued buffer
-        input.pending.pop_front();
-    }
-}
-
 void MidiInputHub::handBack(HMIDIIN handle, Input& input)
 {
     MIDIHDR* header = input.buffers.front();
@@ -239,49 +247,108 @@ void MidiInputHub::handBack(HMIDIIN handle, Input& input)
     notify(input, MM_MIM_LONGDATA, handle, reinterpret_cast<quintptr>(header));
 }
 
-void MidiInputHub::notify(const Input& input, quint32 message, HMIDIIN handle, quintptr lParam)
+void MidiInputHub::discardReceived(Input& input)
 {
-    m_incoming.push_back({input.target, message, quintptr(handle), lParam});
-    if (!m_wakePosted)
-        postWake();
+    // Record by record: bytes whose record is still being written stay with it.
+    input.sink->rings.skipSysex(input.sysexLeft);
+    input.sysexLeft = 0;
+    quint32 record = 0;
+    while (input.sink->rings.popRecord(record)) {
+        if (!InputRings::isShort(record))
+            input.sink->rings.skipSysex(InputRings::sysexCount(record));
+    }
 }
 
-void MidiInputHub::postWake()
+void MidiInputHub::notify(const Input& input, quint32 message, HMIDIIN handle, quintptr lParam)
 {
-    m_wakePosted = true;
-    QCoreApplication::postEvent(m_pump.get(), new QEvent(wakeType()));
+    m_waiting.push_back({input.target, message, quintptr(handle), lParam});
+    scheduleDrain();
+}
+
+bool MidiInputHub::takeNext()
+{
+    for (auto& [key, input] : m_inputs) {
+        const auto handle = HMIDIIN(key);
+        if (!input.started) {
+            discardReceived(input);
+        } else if (input.sysexLeft > 0) {
+            if (input.buffers.empty())
+                continue; // waits for a buffer; later input waits behind it
+            spreadSysex(handle, input);
+            return true;
+        } else if (quint32 record = 0; input.sink->rings.popRecord(record)) {
+            if (InputRings::isShort(record))
+                return dispatchShort(handle, input, record);
+            input.sysexLeft = InputRings::sysexCount(record);
+            spreadSysex(handle, input);
+            return true;
+        }
+        // Whatever came before the loss has gone out first.
+        if (input.sink->isLost() && !input.lostSent && input.sysexLeft == 0 && input.sink->rings.empty()) {
+            input.lostSent = true;
+            notify(input, InputLostMessage, handle, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MidiInputHub::dispatchShort(HMIDIIN handle, Input& input, quint32 record)
+{
+    // A handler may open a modal loop: a drain must be waiting so that it goes on with the rest.
+    scheduleDrain();
+    if (QObject* callback = input.target->callback.data()) {
+        MidiNotifyEvent event(MM_MIM_DATA, quintptr(handle), record);
+        QCoreApplication::sendEvent(callback, &event);
+    }
+    return true;
+}
+
+void MidiInputHub::spreadSysex(HMIDIIN handle, Input& input)
+{
+    while (input.sysexLeft > 0 && !input.buffers.empty()) {
+        MIDIHDR* header = input.buffers.front();
+        const size_t count = std::min<size_t>(header->dwBufferLength - header->dwBytesRecorded, input.sysexLeft);
+        input.sink->rings.readSysex(header->lpData + header->dwBytesRecorded, count);
+        header->dwBytesRecorded += quint32(count);
+        input.sysexLeft -= count;
+        if (header->dwBytesRecorded == header->dwBufferLength || input.sysexLeft == 0)
+            handBack(handle, input);
+    }
+}
+
+void MidiInputHub::scheduleDrain()
+{
+    if (m_drainPosted)
+        return;
+    m_drainPosted = true;
+    QCoreApplication::postEvent(m_pump.get(), new QEvent(drainType()));
 }
 
 void MidiInputHub::drain()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_wakePosted = false;
-    }
+    m_drainPosted = false;
     for (int n = 0; n < DrainBatch; ++n) {
-        Notification item;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_nextTaken == m_taken.size()) {
-                m_taken.clear();
-                m_nextTaken = 0;
-                m_taken.swap(m_incoming);
-                if (m_taken.empty())
-                    return;
-            }
-            item = std::move(m_taken[m_nextTaken++]);
-            // A handler may open a modal loop: a wake must be waiting so that it goes on
-            // with the rest of the queue.
-            if (!m_wakePosted && (m_nextTaken < m_taken.size() || !m_incoming.empty()))
-                postWake();
-            // A buffer queued again since it was handed back belongs to the driver once more.
-            if (item.message == MM_MIM_LONGDATA
-                && m_queuedHeaders.contains(reinterpret_cast<const MIDIHDR*>(item.lParam)))
-                continue;
+        if (m_waiting.empty()) {
+            if (!takeNext())
+                return;
+            continue;
         }
-        if (QObject* callback = item.target->callback.data()) {
-            MidiNotifyEvent event(item.message, item.wParam, item.lParam);
-            QCoreApplication::sendEvent(callback, &event);
-        }
+        const Notification item = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        // A buffer queued again since it was handed back belongs to the driver once more.
+        if (item.message == MM_MIM_LONGDATA && m_queuedHeaders.contains(reinterpret_cast<const MIDIHDR*>(item.lParam)))
+            continue;
+        scheduleDrain();
+        dispatch(item);
+    }
+    scheduleDrain();
+}
+
+void MidiInputHub::dispatch(const Notification& notification)
+{
+    if (QObject* callback = notification.target->callback.data()) {
+        MidiNotifyEvent event(notification.message, notification.wParam, notification.lParam);
+        QCoreApplication::sendEvent(callback, &event);
     }
 }

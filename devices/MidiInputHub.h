@@ -1,23 +1,32 @@
 // The input side shared by every MIDI driver: open inputs, their queued buffers, and the
-// notification queue that carries what a driver thread receives over to the UI thread.
+// realtime-safe hand-off of what a driver thread receives over to the UI thread.
 #pragma once
 
+#include "devices/InputRings.h"
 #include "devices/MidiBackend.h"
 #include "devices/MidiRecords.h"
+#include "devices/MidiStreamParser.h"
 
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <deque>
+#include <map>
 #include <memory>
-#include <mutex>
-#include <unordered_map>
 #include <unordered_set>
-#include <vector>
 
+class UiWake;
+
+// A driver thread hands each event's bytes to sink(handle): they are split into messages and
+// copied into the input's rings, nothing else happens there. The UI thread drains the rings in
+// order and turns them into notifications: MM_MIM_DATA, MM_MIM_LONGDATA over the queued buffers,
+// MM_MIM_OPEN, MM_MIM_CLOSE and InputLostMessage.
 class MidiInputHub {
 public:
-    MidiInputHub();
+    // Each open input gets rings of these sizes (records, system-exclusive bytes).
+    explicit MidiInputHub(size_t recordCapacity = InputRings::RecordCapacity,
+                          size_t sysexCapacity = InputRings::SysexCapacity);
     ~MidiInputHub();
     MidiInputHub(const MidiInputHub&) = delete;
     MidiInputHub& operator=(const MidiInputHub&) = delete;
@@ -30,70 +39,63 @@ public:
     mm::MMRESULT start(mm::HMIDIIN handle);
     mm::MMRESULT stop(mm::HMIDIIN handle);
     mm::MMRESULT reset(mm::HMIDIIN handle);
-    // Refused while buffers are queued; queues MM_MIM_CLOSE.
+    // Refused while buffers are queued; queues MM_MIM_CLOSE and frees the sink, so whatever
+    // fed it must be closed before.
     mm::MMRESULT close(mm::HMIDIIN handle);
 
-    // Any thread: one whole message as the driver received it. A message that starts with
-    // 0xF0 is system exclusive and is spread over the queued buffers; any other is short.
-    void receive(mm::HMIDIIN handle, const unsigned char* bytes, size_t size);
-
-    // Where the API's input thread delivers for the open input `handle`; valid until close().
+    // Where the API's thread delivers for the open input `handle`; valid until close().
     MidiInputSink& sink(mm::HMIDIIN handle);
 
     bool isOpen(mm::HMIDIIN handle) const;
     int queuedBufferCount(mm::HMIDIIN handle) const;
+    // Messages that found the rings full, over every input this hub had.
+    quint64 lostCount() const;
 
 private:
+    class Sink;
     struct Target {
         QPointer<QObject> callback;
     };
+    // A notification made on the UI thread, waiting for its turn.
     struct Notification {
         std::shared_ptr<const Target> target;
         quint32 message = 0;
         quintptr wParam = 0;
         quintptr lParam = 0;
     };
-    // What came in while system-exclusive bytes wait for a buffer; later input queues behind.
-    struct PendingInput {
-        std::vector<unsigned char> sysex;
-        size_t offset = 0;
-        quint32 packed = 0;
-    };
-    class Sink : public MidiInputSink {
-    public:
-        Sink(MidiInputHub& hub, mm::HMIDIIN handle) : m_hub(hub), m_handle(handle) {}
-        void receive(const unsigned char* bytes, size_t size) override { m_hub.receive(m_handle, bytes, size); }
-        void lost() override {}
-
-    private:
-        MidiInputHub& m_hub;
-        mm::HMIDIIN m_handle;
-    };
     struct Input {
         std::shared_ptr<const Target> target;
         std::unique_ptr<Sink> sink;
         std::deque<mm::MIDIHDR*> buffers;
-        std::deque<PendingInput> pending;
+        size_t sysexLeft = 0; // bytes of the run being spread that still wait in the rings
         bool started = false;
+        bool lostSent = false;
     };
     class Pump;
 
     Input* find(mm::HMIDIIN handle);
     const Input* find(mm::HMIDIIN handle) const;
-    void flushPending(mm::HMIDIIN handle, Input& input);
     void handBack(mm::HMIDIIN handle, Input& input);
+    void discardReceived(Input& input);
     void notify(const Input& input, quint32 message, mm::HMIDIIN handle, quintptr lParam);
-    void postWake();
+    // Takes the next record of some input: dispatches a short message, or turns system-exclusive
+    // bytes into handed-back buffers; false when no input has anything that can move.
+    bool takeNext();
+    bool dispatchShort(mm::HMIDIIN handle, Input& input, quint32 record);
+    void spreadSysex(mm::HMIDIIN handle, Input& input);
+    void scheduleDrain();
     void drain();
+    void dispatch(const Notification& notification);
 
-    mutable std::mutex m_mutex;
-    std::unordered_map<quintptr, Input> m_inputs;
+    // Declared before the inputs: their sinks wake through it until they go.
+    std::unique_ptr<UiWake> m_wake;
+    std::map<quintptr, Input> m_inputs;
     std::unordered_set<const mm::MIDIHDR*> m_queuedHeaders;
     quintptr m_lastHandle = 0;
-    std::vector<Notification> m_incoming;
-    bool m_wakePosted = false;
-    // Taken from m_incoming by the UI thread; a nested drain goes on where the outer one stood.
-    std::vector<Notification> m_taken;
-    size_t m_nextTaken = 0;
+    std::deque<Notification> m_waiting;
+    bool m_drainPosted = false;
+    quint64 m_lostByClosedInputs = 0;
     std::unique_ptr<QObject> m_pump;
+    size_t m_recordCapacity;
+    size_t m_sysexCapacity;
 };

@@ -21,6 +21,8 @@ constexpr quint32 MM_MIM_OPEN = 0x3C1;
 constexpr quint32 MM_MIM_CLOSE = 0x3C2;
 constexpr quint32 MM_MIM_DATA = 0x3C3;
 constexpr quint32 MM_MIM_LONGDATA = 0x3C4;
+// Ours, not the platform's: the API lost the input for good (its server stopped); nothing follows.
+constexpr quint32 InputLostMessage = 0x3CF;
 
 // Device handles; the zero value means none.
 enum class HMIDIIN : quintptr {};

@@ -2,6 +2,9 @@
 #include "devices/SystemBackends.h"
 
 #include "devices/RtMidiBackend.h"
+#ifndef _WIN32
+#include "devices/JackBackend.h"
+#endif
 
 std::vector<std::unique_ptr<MidiBackend>> systemMidiBackends()
 {
@@ -10,7 +13,8 @@ std::vector<std::unique_ptr<MidiBackend>> systemMidiBackends()
     backends.push_back(std::make_unique<RtMidiBackend>(RtMidiApi::WindowsMultimedia));
 #else
     backends.push_back(std::make_unique<RtMidiBackend>(RtMidiApi::AlsaSequencer));
-    backends.push_back(std::make_unique<RtMidiBackend>(RtMidiApi::Jack));
+    // JACK on libjack itself: RtMidi's JACK side parses on the realtime thread and waits when full.
+    backends.push_back(std::make_unique<JackBackend>());
 #endif
     return backends;
 }

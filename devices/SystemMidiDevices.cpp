@@ -184,7 +184,20 @@ MMRESULT SystemMidiDevices::outShortMsg(HMIDIOUT handle, quint32 packed, int len
         return MMSYSERR_INVALPARAM;
     const unsigned char bytes[3] = {static_cast<unsigned char>(packed), static_cast<unsigned char>(packed >> 8),
                                     static_cast<unsigned char>(packed >> 16)};
-    return it->second->send(bytes, size_t(length)) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
+    if (it->second->send(bytes, size_t(length)))
+        return MMSYSERR_NOERROR;
+    ++m_outLost;
+    return MMSYSERR_ERROR;
+}
+
+quint64 SystemMidiDevices::inLostCount()
+{
+    return m_hub.lostCount();
+}
+
+quint64 SystemMidiDevices::outLostCount()
+{
+    return m_outLost;
 }
 
 MMRESULT SystemMidiDevices::outClose(HMIDIOUT handle)

@@ -36,6 +36,9 @@ public:
     mm::MMRESULT outShortMsg(mm::HMIDIOUT handle, quint32 packed, int length) override;
     mm::MMRESULT outClose(mm::HMIDIOUT handle) override;
 
+    quint64 inLostCount() override;
+    quint64 outLostCount() override;
+
     mm::HANDLE createEvent() override;
     bool closeHandle(mm::HANDLE event) override;
 
@@ -64,4 +67,5 @@ private:
     std::map<quintptr, std::unique_ptr<MidiOutputPort>> m_outputs;
     std::set<quintptr> m_events;
     quintptr m_lastHandle = 0;
+    quint64 m_outLost = 0;
 };

@@ -1,7 +1,9 @@
-// Fuzz target: the device layer packs short messages and spreads system exclusive over queued
-// buffers without losing, reordering or overrunning anything, whatever the buffer traffic.
+// Fuzz target: the device layer splits events into messages, packs short ones and spreads system
+// exclusive over queued buffers without losing, reordering or overrunning anything, whatever the
+// buffer traffic.
 #include "devices/MidiInputHub.h"
 #include "devices/MidiNotifyEvent.h"
+#include "devices/MidiStreamParser.h"
 
 #include <QCoreApplication>
 
@@ -39,7 +41,27 @@ enum class HeaderState { Free, Queued, HandedBack };
 struct Segment {
     std::vector<Token> tokens;
     bool cutShort = false;
+
+    // What a parser hands over, as the receiver will see it.
+    void shortMessage(const unsigned char* bytes, size_t length)
+    {
+        Token packed = Token(length) << 24;
+        for (size_t i = 0; i < length; ++i)
+            packed |= Token(bytes[i]) << (8 * i);
+        tokens.push_back(packed);
+    }
+    void sysexBytes(const unsigned char* bytes, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            tokens.push_back(SysexByteTag | bytes[i]);
+    }
 };
+
+// Delivery comes through the wake descriptor as well as posted events.
+void Deliver()
+{
+    QCoreApplication::processEvents();
+}
 
 class Receiver : public QObject {
 public:
@@ -71,7 +93,9 @@ private:
     {
         const auto index = header - m_headers.data();
         Require(index >= 0 && index < HeaderCount);
-        Require(m_states[index] == HeaderState::HandedBack);
+        // Handed back either before this delivery or, for system exclusive spread on the UI
+        // thread, within it.
+        Require(m_states[index] == HeaderState::HandedBack || m_states[index] == HeaderState::Queued);
         Require(header->dwBytesRecorded <= header->dwBufferLength);
         Require((header->dwFlags & MHDR_DONE) && !(header->dwFlags & MHDR_INQUEUE));
         for (quint32 i = 0; i < header->dwBytesRecorded; ++i)
@@ -141,8 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<Segment> segments(1);
     bool started = true;
 
-    MidiInputHub hub;
+    // Rings larger than any input, so that nothing is lost for want of room.
+    MidiInputHub hub(8192, 8192);
     const HMIDIIN handle = hub.open(&receiver);
+    // The stream as the hub's own parser reads it, for the expected messages.
+    MidiStreamParser reference;
     auto addBuffer = [&](int index, size_t length) {
         areas[index].assign(length, 0);
         headers[index] = MIDIHDR{};
@@ -168,20 +195,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (input.ConsumeIntegralInRange(0, 6)) {
         case 0:
         case 1: {
-            const auto message = input.ConsumeBytes<unsigned char>(input.ConsumeIntegralInRange<size_t>(0, 700));
-            hub.receive(handle, message.data(), message.size());
-            if (!started || message.empty())
-                break;
-            if (message[0] == 0xF0) {
-                for (const unsigned char byte : message)
-                    segments.back().tokens.push_back(SysexByteTag | byte);
-            } else {
-                const size_t length = std::min<size_t>(message.size(), 3);
-                Token packed = Token(length) << 24;
-                for (size_t i = 0; i < length; ++i)
-                    packed |= Token(message[i]) << (8 * i);
-                segments.back().tokens.push_back(packed);
-            }
+            const auto event = input.ConsumeBytes<unsigned char>(input.ConsumeIntegralInRange<size_t>(0, 700));
+            hub.sink(handle).receive(event.data(), event.size());
+            // A stopped input takes nothing, not even into its parser.
+            if (started)
+                reference.parse(event.data(), event.size(), segments.back());
             break;
         }
         case 2: {
@@ -191,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 3:
-            QCoreApplication::sendPostedEvents();
+            Deliver();
             break;
         case 4:
             hub.reset(handle);
@@ -219,17 +237,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 addBuffer(i, MaxBufferLength);
         }
         markHandedBack();
-        QCoreApplication::sendPostedEvents();
+        Deliver();
         markHandedBack();
         settled = receiver.delivered.size() == before
             && std::all_of(states.begin(), states.end(), [](HeaderState state) { return state == HeaderState::Queued; });
     }
     Require(DeliveredInOrder(segments, receiver.delivered));
+    Require(hub.lostCount() == 0);
 
     hub.reset(handle);
     markHandedBack();
-    QCoreApplication::sendPostedEvents();
+    Deliver();
     Require(hub.close(handle) == MMSYSERR_NOERROR);
-    QCoreApplication::sendPostedEvents();
+    Deliver();
     return 0;
 }

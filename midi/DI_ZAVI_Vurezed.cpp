@@ -152,6 +152,16 @@ void TMIDI::HandleLongData(TMessage& Message)
 
 void TMIDI::HandleOpenClose(TMessage&) {}
 
+quint64 TMIDI::lostInputCount()
+{
+    return m_devices.inLostCount();
+}
+
+quint64 TMIDI::lostOutputCount()
+{
+    return m_devices.outLostCount();
+}
+
 int TMIDI::ownHeaderIndex(quintptr address) const
 {
     const auto first = reinterpret_cast<quintptr>(InHeaders.data());

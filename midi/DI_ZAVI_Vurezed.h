@@ -34,6 +34,9 @@ public:
     bool SetupPorts();
     // Counts the times the sysex store was emptied, so that a reader of it knows to start over.
     quint64 sysexClearCount() const { return m_sysexClears; }
+    // Ours: messages the device layer dropped since it was made, received and sent.
+    quint64 lostInputCount();
+    quint64 lostOutputCount();
 
     qint32 InPortIndex = 0;
     QString InPortName = QStringLiteral("No MIDI In port");

@@ -6,6 +6,7 @@
 #include "filter/MIDIFilter.h"
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/EventList.h"
+#include "monitor/LostCountField.h"
 #include "monitor/DecodeTables.h"
 #include "monitor/ListSaver.h"
 #include "monitor/SysexAccess.h"
@@ -105,6 +106,10 @@ TForm1::TForm1(QWidget* parent)
     ApplyFormHints(this);
     AddSysexAccess(this, StatusBar1);
     AddListSaving(this, EventsList);
+    m_lostCount = new LostCountField([] {
+        return MIDI ? LostCountField::Counts{MIDI->lostInputCount(), MIDI->lostOutputCount()} : LostCountField::Counts{};
+    });
+    StatusBar1->addPermanentWidget(m_lostCount);
 
     FormCreate(this);
 
@@ -165,6 +170,7 @@ void TForm1::btnRunClick(QObject*)
         btnRun->SetKind(TBitBtnKind::bkCancel);
         btnRun->setText(QStringLiteral("Stop"));
         btnSetup->setEnabled(false);
+        m_lostCount->restart();
         MIDI->OpenIn();
         MIDI->OpenOut();
         storeSetting(PresetValueName(Form2->Presets->Tag()), Form2->GetFilterMask(), QStringLiteral("Preset saving error!"));
@@ -206,6 +212,7 @@ void TForm1::btnClearClick(QObject*)
 {
     EventsList->Clear();
     EventsList->resize(kListWidth, EventsList->height());
+    m_lostCount->restart();
 }
 
 void TForm1::btnAboutClick(QObject*)
@@ -250,6 +257,7 @@ bool TForm1::event(QEvent* e)
         case MM_MIM_CLOSE: MIDI->HandleOpenClose(routed); break;
         case MM_MIM_DATA: MIDI->HandleShortData(routed); break;
         case MM_MIM_LONGDATA: MIDI->HandleLongData(routed); break;
+        case mm::InputLostMessage: inputLost(routed.WParam); break;
         default: break;
         }
     }
@@ -298,6 +306,16 @@ void TForm1::SetListWidth(int width)
     // Set again for every row from the 26th on: only a change costs a resize.
     if (EventsList->width() != width)
         EventsList->resize(width, EventsList->height());
+}
+
+void TForm1::inputLost(quintptr handle)
+{
+    // Only the input of this run, and only while it runs: a Stop already done needs no word.
+    if (btnRun->text() == QLatin1String("Run") || !MIDI->InOpen || quintptr(MIDI->MidiInHandle) != handle)
+        return;
+    btnRunClick(this);
+    m_lostCount->refresh();
+    ShowErrorBox(this, QStringLiteral("The JACK server stopped."), ErrorBoxIcon::Error);
 }
 
 void TForm1::storeSetting(const QString& name, qint64 value, const QString& failureText)

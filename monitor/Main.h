@@ -15,6 +15,7 @@ class QComboBox;
 class QStatusBar;
 class QWidget;
 class EventList;
+class LostCountField;
 class TBitBtn;
 class TForm2;
 
@@ -71,9 +72,12 @@ private:
     void SetListWidth(int width) override;
 
     void storeSetting(const QString& name, qint64 value, const QString& failureText);
+    // The API lost the open input for good (its server stopped): stop as Stop would, and say so.
+    void inputLost(quintptr handle);
     bool keyPreview(QObject* watched, QKeyEvent* key);
 
     std::unique_ptr<Ui::TForm1> ui;
+    LostCountField* m_lostCount;
 };
 
 extern TForm1* Form1;

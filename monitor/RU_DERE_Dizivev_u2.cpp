@@ -3,10 +3,12 @@
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/Main.h"
 #include "widgets/FormFonts.h"
+#include "widgets/TerminationSignals.h"
 #include "devices/SystemBackends.h"
 #include "devices/SystemMidiDevices.h"
 
 #include <QApplication>
+#include <QThread>
 
 int main(int, char** argv)
 {
@@ -27,6 +29,14 @@ int main(int, char** argv)
         TForm1 form;
         Form1 = &form;
         form.show();
+        // SIGTERM and SIGINT close the window as its Close button does. Inside a modal window's
+        // loop every loop ends instead, and the window closes once its handlers have returned.
+        TerminationSignals signalWatch([&form] {
+            if (QThread::currentThread()->loopLevel() > 1)
+                QCoreApplication::exit(0);
+            else
+                form.close();
+        });
         exitCode = QApplication::exec();
         Form1 = nullptr;
     }

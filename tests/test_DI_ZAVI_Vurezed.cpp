@@ -6,6 +6,7 @@
 #include "tests/support/VirtualMidiDevices.h"
 #include "tests/support/ErrorBoxRecorder.h"
 #include "tests/support/MidiRoutingWindow.h"
+#include "devices/MidiNotifyEvent.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -62,7 +63,8 @@ protected:
     {
         for (int quiet = 0; quiet < 3;) {
             const auto before = window.received.size();
-            QCoreApplication::sendPostedEvents();
+            // The wake descriptor as well as posted events.
+            QCoreApplication::processEvents();
             quiet = window.received.size() == before ? quiet + 1 : 0;
         }
     }
@@ -283,16 +285,33 @@ TEST_F(TMIDITest, LongDataIsAppendedInOrderAndQueuedAgain)
     EXPECT_EQ(devices.queuedBuffers(0), 64);
 }
 
-// A driver's recorded count, changed after it handed the buffer back and before delivery.
+// Sets the first header's recorded count as a driver might, after the hand-back and before
+// the window procedure sees it.
+class RecordedCountOverride : public QObject {
+public:
+    explicit RecordedCountOverride(quint32 recorded) : m_recorded(recorded) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == MidiNotifyEvent::eventType() && static_cast<MidiNotifyEvent*>(e)->message() == MM_MIM_LONGDATA)
+            MIDI->InHeaders[0].dwBytesRecorded = m_recorded;
+        return false;
+    }
+
+private:
+    quint32 m_recorded;
+};
+
 class RecordedCountTest : public TMIDITest, public ::testing::WithParamInterface<std::pair<quint32, int>> {};
 
 TEST_P(RecordedCountTest, TakesAtMostTheBufferAndRequeuesOnlyWhatHeldBytes)
 {
     const auto [recorded, expectedLength] = GetParam();
     ASSERT_TRUE(MIDI->OpenIn());
+    RecordedCountOverride override(recorded);
+    window.installEventFilter(&override);
     devices.sendInput(0, sysex(256));
-    MIDI->InHeaders[0].dwBytesRecorded = recorded;
     deliver();
+    window.removeEventFilter(&override);
     EXPECT_EQ(MIDI->SysexLength, expectedLength);
     EXPECT_EQ(int(MIDI->SysexData.size()), expectedLength);
     EXPECT_EQ(devices.queuedBuffers(0), expectedLength == 0 ? 63 : 64);

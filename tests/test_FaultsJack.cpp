@@ -1,22 +1,29 @@
-// The monitor window over JACK when the outside fails: the server killed while monitoring runs and
-// then started again under the same name, and the input's source quitting while it plays.
+// The monitor window over JACK when the outside fails: the server stopped (killed or told to) while
+// a backlog waits and then started again under the same name, and the input's source quitting.
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/EventList.h"
 #include "monitor/Main.h"
+#include "filter/MIDIFilter.h"
 #include "widgets/BitBtn.h"
+#include "widgets/RadioGroup.h"
 #include "devices/SystemBackends.h"
 #include "devices/SystemMidiDevices.h"
 #include "settings/RegUtils.h"
 #include "tests/support/ErrorBoxRecorder.h"
+#include "tests/support/JackPeers.h"
 #include "tests/support/JackServer.h"
 #include "tests/support/TempSettings.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QThread>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -83,15 +90,6 @@ protected:
         return std::nullopt;
     }
 
-    QStringList inputNames() const
-    {
-        QStringList names;
-        const quint32 count = devices->inGetNumDevs();
-        for (quint32 i = 0; i < count; ++i)
-            names.append(devices->inGetDevName(i));
-        return names;
-    }
-
     bool running() const { return form->btnRun->text() != "Run"; }
 
     bool rowsArrive()
@@ -109,46 +107,76 @@ protected:
     std::unique_ptr<TForm1> form;
 };
 
-TEST_F(MonitorOverFailingJack, ServerKilledWhileRunningThenBackUnderItsName)
+// 100,000 notes wait in the rings with thru on when the server stops, killed or told to: the
+// monitor lists what came, is back at "Run" within a second with one box, and runs again once a
+// server is back under the same name.
+TEST_F(MonitorOverFailingJack, ServerStoppingWithABacklogStopsTheMonitorOnceAndRunWorksAfterARestart)
 {
-    form->btnRun->click();
-    ASSERT_TRUE(rowsArrive());
+    constexpr int Backlog = 100000;
+    constexpr int NotesPerCycle = 500;
+    form->chkThru->setChecked(true);
+    for (const bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "SIGKILL" : "SIGTERM");
+        auto player = std::make_unique<JackEventPlayer>("backlog_source");
+        ASSERT_TRUE(player->ready());
+        const auto in = position(devices->inGetNumDevs(), [&](quint32 i) { return devices->inGetDevName(i); }, "backlog_source");
+        ASSERT_TRUE(in);
+        MIDI->InPortIndex = *in;
+        const qsizetype before = form->EventsList->RowCount();
+        form->btnRun->click();
+        ASSERT_TRUE(running());
+        ASSERT_TRUE(MIDI->InOpen && MIDI->OutOpen);
 
-    server->kill();
-    QTest::qWait(300);
-    const qsizetype listed = form->EventsList->RowCount();
-    form->btnRun->click();
-    EXPECT_FALSE(running());
-    EXPECT_FALSE(MIDI->InOpen);
-    EXPECT_FALSE(MIDI->OutOpen);
-    EXPECT_EQ(form->EventsList->RowCount(), listed) << "the rows already listed stay";
-    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(", ").toStdString();
+        std::vector<std::vector<MidiEvent>> cycles(Backlog / NotesPerCycle);
+        for (size_t c = 0; c < cycles.size(); ++c)
+            for (int n = 0; n < NotesPerCycle; ++n)
+                cycles[c].push_back({0x90, static_cast<unsigned char>(n % 128), static_cast<unsigned char>(c % 127 + 1)});
+        player->play(cycles);
+        // The UI thread takes nothing meanwhile: the whole burst waits in the rings.
+        const QDeadlineTimer played(20000);
+        while (!player->done() && !played.hasExpired())
+            QThread::msleep(5);
+        ASSERT_TRUE(player->done());
+        QThread::msleep(100);
 
-    // With no server the ports are gone: Run reports both and monitoring can be stopped again.
-    EXPECT_FALSE(inputNames().contains("fault_source:out"));
-    form->btnRun->click();
-    EXPECT_EQ(boxes.texts(), (QStringList{"MIDI In Port error!", "MIDI Out port error!"}));
-    form->btnRun->click();
-    EXPECT_FALSE(running());
-    boxes.clear();
+        if (killed)
+            server->kill();
+        else
+            server->terminate();
+        // What arrived before is listed first, then the monitor stops at once. How long the
+        // listing takes is the UI thread's speed, which the benches measure.
+        QElapsedTimer sinceStop;
+        sinceStop.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->EventsList->RowCount() - before == Backlog || !running(); }, 10000));
+        QElapsedTimer sinceListed;
+        sinceListed.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !running(); }, 5000));
+        EXPECT_LT(sinceListed.elapsed(), 1000);
+        RecordProperty(killed ? "killed_back_at_run_ms" : "terminated_back_at_run_ms", int(sinceStop.elapsed()));
+        std::cout << (killed ? "SIGKILL" : "SIGTERM") << ": back at Run " << sinceStop.elapsed() << " ms after the stop\n";
+        EXPECT_EQ(form->EventsList->RowCount() - before, Backlog);
+        EXPECT_EQ(boxes.texts(), QStringList{"The JACK server stopped."});
+        EXPECT_FALSE(MIDI->InOpen);
+        EXPECT_FALSE(MIDI->OutOpen);
+        EXPECT_TRUE(Form2->Presets->isEnabled());
+        QTest::qWait(200);
+        EXPECT_EQ(boxes.texts().size(), 1);
+        boxes.clear();
+        player.reset();
 
-    ASSERT_TRUE(server->restart());
-    startPeers();
-    ASSERT_TRUE(peersReady());
-    // The first lists after a restart can still come up empty while this process lets go of the
-    // dead server's state; asking again, as a user pressing Setup would, finds the new ports.
-    EXPECT_TRUE(waitFor([&] { return inputNames().contains("fault_source:out"); })) << "the list comes from the new server";
-    ASSERT_TRUE(waitFor([&] { return storePortsOfPeers(); }));
-    MIDI->InPortIndex = ReadIntegerSetting(MidiInPortValueName, -1);
-    MIDI->OutPortIndex = ReadIntegerSetting(MidiOutPortValueName, -1);
-
-    form->btnRun->click();
-    EXPECT_TRUE(running());
-    EXPECT_TRUE(MIDI->InOpen);
-    EXPECT_TRUE(MIDI->OutOpen);
-    EXPECT_TRUE(rowsArrive());
-    form->btnRun->click();
-    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(", ").toStdString();
+        ASSERT_TRUE(server->restart());
+        startPeers();
+        ASSERT_TRUE(waitFor([&] { return storePortsOfPeers(); }));
+        MIDI->InPortIndex = ReadIntegerSetting(MidiInPortValueName, -1);
+        MIDI->OutPortIndex = ReadIntegerSetting(MidiOutPortValueName, -1);
+        form->btnRun->click();
+        EXPECT_TRUE(running());
+        EXPECT_TRUE(MIDI->InOpen);
+        EXPECT_TRUE(MIDI->OutOpen);
+        EXPECT_TRUE(rowsArrive());
+        form->btnRun->click();
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(", ").toStdString();
+    }
 }
 
 TEST_F(MonitorOverFailingJack, SourceQuittingWhileRunningLeavesTheMonitorWorking)

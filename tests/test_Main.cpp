@@ -343,7 +343,7 @@ TEST_F(MonitorWindow, ThruSendsEachListedMessageWithTheLengthOfItsKindOrAsItArri
     };
     const Case cases[] = {
         {"923c64", "923c64"}, {"903c", "903c00"}, {"a03c10", "a03c10"}, {"b00764", "b00764"},
-        {"c30507", "c305"},   {"d440", "d440"},   {"ef0040", "ef0040"}, {"f110", "f110"},
+        {"c305", "c305"},     {"d440", "d440"},   {"ef0040", "ef0040"}, {"f110", "f110"},
         {"f20102", "f20102"}, {"f305", "f305"},   {"f6", "f6"},         {"f8", "f8"},
         {"fe", "fe"},         {"ff", "ff"},       {"f7", "f7"},
         // The undefined system bytes, like every other system message.

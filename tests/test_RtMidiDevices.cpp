@@ -159,7 +159,7 @@ TEST_F(JackEndToEnd, NotesFromASequencerReachOnShortMessage)
     };
     MIDI->InPortIndex = index;
     ASSERT_TRUE(MIDI->OpenIn());
-    EXPECT_TRUE(server->ports().contains("DA ZIDA Vevuzav In:input"));
+    EXPECT_TRUE(server->ports().contains("DA ZIDA Vevuzav:input"));
     EXPECT_TRUE(waitFor([&] {
         return notes.contains(std::array<int, 3>{0x90, 60, 64}) && notes.contains(std::array<int, 3>{0x90, 63, 64});
     })) << notes.size() << " messages";

@@ -58,6 +58,15 @@ void JackServer::kill()
     m_running = false;
 }
 
+void JackServer::terminate()
+{
+    m_server.terminate();
+    if (!m_server.waitForFinished(5000))
+        m_server.kill();
+    m_server.waitForFinished();
+    m_running = false;
+}
+
 bool JackServer::restart()
 {
     if (m_server.state() != QProcess::NotRunning)

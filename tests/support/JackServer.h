@@ -24,6 +24,8 @@ public:
     bool running() const { return m_running; }
     // Kills the server at once (SIGKILL), as a crash would; its clients are left to notice.
     void kill();
+    // Stops the server as a user would (SIGTERM) and waits until it has gone.
+    void terminate();
     // Starts a new server under the same name after kill(); true when it answers.
     bool restart();
     QString name() const { return m_name; }

@@ -6,6 +6,8 @@
 
 using namespace mm;
 
+VirtualMidiDevices::VirtualMidiDevices(size_t ringCapacity) : m_hub(ringCapacity, ringCapacity * 4) {}
+
 void VirtualMidiDevices::addInputDevice(const QString& name)
 {
     std::lock_guard lock(m_mutex);
@@ -32,15 +34,25 @@ void VirtualMidiDevices::setOutputRefused(quint32 deviceId, bool refused)
 
 void VirtualMidiDevices::sendInput(quint32 deviceId, const std::vector<unsigned char>& message)
 {
-    HMIDIIN handle{};
-    {
-        std::lock_guard lock(m_mutex);
-        const auto it = m_openInputs.find(deviceId);
-        if (it == m_openInputs.end())
-            return;
-        handle = it->second;
-    }
-    m_hub.receive(handle, message.data(), message.size());
+    // Held while the sink takes the bytes: inClose frees it only between two events.
+    std::lock_guard lock(m_mutex);
+    const auto it = m_openInputs.find(deviceId);
+    if (it != m_openInputs.end())
+        it->second.sink->receive(message.data(), message.size());
+}
+
+void VirtualMidiDevices::loseInput(quint32 deviceId)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_openInputs.find(deviceId);
+    if (it != m_openInputs.end())
+        it->second.sink->lost();
+}
+
+void VirtualMidiDevices::setOutputFull(quint32 deviceId, bool full)
+{
+    std::lock_guard lock(m_mutex);
+    m_outputs.at(deviceId).full = full;
 }
 
 QList<QByteArray> VirtualMidiDevices::sentTo(quint32 deviceId) const
@@ -71,7 +83,7 @@ int VirtualMidiDevices::queuedBuffers(quint32 deviceId) const
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_openInputs.find(deviceId);
-    return it == m_openInputs.end() ? 0 : m_hub.queuedBufferCount(it->second);
+    return it == m_openInputs.end() ? 0 : m_hub.queuedBufferCount(it->second.handle);
 }
 
 int VirtualMidiDevices::liveEvents() const
@@ -134,7 +146,7 @@ MMRESULT VirtualMidiDevices::inOpen(HMIDIIN* handle, quint32 deviceId, QObject* 
     if (m_inputs[deviceId].refused || m_openInputs.contains(deviceId))
         return MMSYSERR_ALLOCATED;
     *handle = m_hub.open(callback);
-    m_openInputs[deviceId] = *handle;
+    m_openInputs[deviceId] = {*handle, &m_hub.sink(*handle)};
     return MMSYSERR_NOERROR;
 }
 
@@ -177,11 +189,10 @@ MMRESULT VirtualMidiDevices::inStop(HMIDIIN handle)
 MMRESULT VirtualMidiDevices::inClose(HMIDIIN handle)
 {
     log("inClose");
+    std::lock_guard lock(m_mutex);
     const MMRESULT result = m_hub.close(handle);
-    if (result == MMSYSERR_NOERROR) {
-        std::lock_guard lock(m_mutex);
-        std::erase_if(m_openInputs, [handle](const auto& open) { return open.second == handle; });
-    }
+    if (result == MMSYSERR_NOERROR)
+        std::erase_if(m_openInputs, [handle](const auto& open) { return open.second.handle == handle; });
     return result;
 }
 
@@ -206,6 +217,10 @@ MMRESULT VirtualMidiDevices::outShortMsg(HMIDIOUT handle, quint32 packed, int le
     const auto it = m_openOutputs.find(quintptr(handle));
     if (it == m_openOutputs.end())
         return MMSYSERR_INVALHANDLE;
+    if (m_outputs[it->second].full) {
+        ++m_outLost;
+        return MMSYSERR_ERROR;
+    }
     if (length < 1 || length > 3)
         return MMSYSERR_INVALPARAM;
     QByteArray bytes;
@@ -220,6 +235,17 @@ MMRESULT VirtualMidiDevices::outClose(HMIDIOUT handle)
     log("outClose");
     std::lock_guard lock(m_mutex);
     return m_openOutputs.erase(quintptr(handle)) ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
+}
+
+quint64 VirtualMidiDevices::inLostCount()
+{
+    return m_hub.lostCount();
+}
+
+quint64 VirtualMidiDevices::outLostCount()
+{
+    std::lock_guard lock(m_mutex);
+    return m_outLost;
 }
 
 HANDLE VirtualMidiDevices::createEvent()

@@ -16,15 +16,22 @@
 
 class VirtualMidiDevices : public MidiDevices {
 public:
+    // Each open input hands over through rings with room for `ringCapacity` messages.
+    explicit VirtualMidiDevices(size_t ringCapacity = InputRings::RecordCapacity);
+
     // Devices are listed in the order they are added; an empty name reads as unreadable.
     void addInputDevice(const QString& name);
     void addOutputDevice(const QString& name);
     void setInputRefused(quint32 deviceId, bool refused);
     void setOutputRefused(quint32 deviceId, bool refused);
 
-    // Any thread: one whole message arriving at input device `deviceId` (0xF0 starts sysex).
-    // Dropped when the device is not open.
+    // Any thread: the bytes of one event arriving at input device `deviceId`, as a driver
+    // thread hands them over. Dropped when the device is not open.
     void sendInput(quint32 deviceId, const std::vector<unsigned char>& message);
+    // Any thread: the input's API loses it for good, as when its server stops.
+    void loseInput(quint32 deviceId);
+    // A full output refuses what it is sent, and counts it lost.
+    void setOutputFull(quint32 deviceId, bool full);
 
     // The bytes each outShortMsg put on the wire of output device `deviceId`, in order.
     QList<QByteArray> sentTo(quint32 deviceId) const;
@@ -56,6 +63,9 @@ public:
     mm::MMRESULT outShortMsg(mm::HMIDIOUT handle, quint32 packed, int length) override;
     mm::MMRESULT outClose(mm::HMIDIOUT handle) override;
 
+    quint64 inLostCount() override;
+    quint64 outLostCount() override;
+
     mm::HANDLE createEvent() override;
     bool closeHandle(mm::HANDLE event) override;
 
@@ -63,6 +73,11 @@ private:
     struct Device {
         QString name;
         bool refused = false;
+        bool full = false;
+    };
+    struct OpenInput {
+        mm::HMIDIIN handle{};
+        MidiInputSink* sink = nullptr;
     };
 
     void log(const char* operation);
@@ -71,10 +86,11 @@ private:
     mutable std::mutex m_mutex; // guards what scripted input and the test's questions share
     std::vector<Device> m_inputs;
     std::vector<Device> m_outputs;
-    std::map<quint32, mm::HMIDIIN> m_openInputs;      // device id -> handle
+    std::map<quint32, OpenInput> m_openInputs;        // device id -> handle and sink
     std::map<quintptr, quint32> m_openOutputs;        // handle -> device id
     std::map<quint32, QList<QByteArray>> m_sent;
     std::set<quintptr> m_events;
     quintptr m_lastHandle = 0;
+    quint64 m_outLost = 0;
     QStringList m_calls;
 };

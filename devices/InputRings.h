@@ -1,0 +1,46 @@
+// The pre-allocated lock-free rings that carry one input's messages from the API's thread to
+// the UI thread, in arrival order.
+#pragma once
+
+#include <QtGlobal>
+
+#include <cstddef>
+
+// JACK's single-producer/single-consumer jack_ringbuffer_t, two of them: one record per short
+// message (packed with its length) or per run of system-exclusive bytes, and one for those bytes.
+// A run's bytes are written before its record, so the UI thread finds them when it reads it.
+class InputRings {
+public:
+    // Room for two seconds at 500,000 messages a second.
+    static constexpr size_t RecordCapacity = size_t(1) << 20;
+    static constexpr size_t SysexCapacity = size_t(1) << 22;
+
+    // UI thread. Allocates and touches every page, so the API's thread never faults one in.
+    InputRings(size_t recordCapacity = RecordCapacity, size_t sysexCapacity = SysexCapacity);
+    ~InputRings();
+    InputRings(const InputRings&) = delete;
+    InputRings& operator=(const InputRings&) = delete;
+
+    // API thread: false when there is no room; nothing is written then.
+    bool pushShort(const unsigned char* bytes, size_t length);
+    bool pushSysex(const unsigned char* bytes, size_t count);
+
+    // UI thread. A record is a short message packed as status | data1 << 8 | data2 << 16 with
+    // its length (1-3) in bits 24-31, or, with 0 there, the number of system-exclusive bytes
+    // that wait in order for readSysex().
+    bool popRecord(quint32& record);
+    static bool isShort(quint32 record) { return (record >> 24) != 0; }
+    static size_t sysexCount(quint32 record) { return record & 0xFFFFFF; }
+    // Takes `count` bytes of the runs already popped.
+    void readSysex(char* to, size_t count);
+    void skipSysex(size_t count);
+    bool empty() const;
+
+private:
+    // A jack_ringbuffer_t, whose type JACK declares without a name of its own.
+    struct Ring;
+    static Ring* createTouched(size_t size);
+
+    Ring* m_records;
+    Ring* m_sysex;
+};

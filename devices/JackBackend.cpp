@@ -1,0 +1,337 @@
+// The JACK driver, on libjack itself: one client of ours lists the server's MIDI ports and
+// carries the ports we open; its process callback only copies bytes.
+#include "devices/JackBackend.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <jack/ringbuffer.h>
+
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+// Open ports of one kind at a time; the monitor opens one of each.
+constexpr size_t RouteCount = 8;
+// Thru: two seconds at 500,000 messages a second, each a length byte and up to three bytes.
+constexpr size_t OutputRingSize = size_t(1) << 22;
+
+void ignoreJackMessage(const char*) {}
+
+struct InputRoute {
+    jack_port_t* port;
+    MidiInputSink* sink;
+};
+
+struct OutputRoute {
+    jack_port_t* port;
+    jack_ringbuffer_t* ring;
+};
+
+// Publishes `route` in the first free slot; false when every slot is taken.
+template <class Route>
+bool publish(std::array<std::atomic<Route*>, RouteCount>& table, Route* route)
+{
+    for (auto& slot : table) {
+        Route* none = nullptr;
+        if (slot.compare_exchange_strong(none, route))
+            return true;
+    }
+    return false;
+}
+
+template <class Route>
+void withdraw(std::array<std::atomic<Route*>, RouteCount>& table, Route* route)
+{
+    for (auto& slot : table) {
+        Route* expected = route;
+        slot.compare_exchange_strong(expected, nullptr);
+    }
+}
+}
+
+// One client of one server. Ports hold it, so it closes when the last of them and the backend
+// let go; the server may have stopped long before.
+class JackBackend::Connection {
+public:
+    static std::shared_ptr<Connection> open()
+    {
+        jack_status_t status;
+        jack_client_t* client = jack_client_open(ClientName, JackNoStartServer, &status);
+        if (!client)
+            return nullptr;
+        auto connection = std::make_shared<Connection>(client);
+        jack_set_process_callback(client, &Connection::process, connection.get());
+        jack_on_shutdown(client, &Connection::shutdown, connection.get());
+        if (jack_activate(client) != 0)
+            return nullptr;
+        return connection;
+    }
+
+    explicit Connection(jack_client_t* client) : m_client(client) {}
+    ~Connection()
+    {
+        if (m_client)
+            jack_client_close(m_client);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    jack_client_t* client() const { return m_client; }
+    bool serverGone() const { return m_serverGone.load(std::memory_order_acquire); }
+
+    // A client whose server stopped may only be closed.
+    void unregister(jack_port_t* port)
+    {
+        if (!serverGone())
+            jack_port_unregister(m_client, port);
+    }
+
+    // UI thread, as a port closes. A client whose server stopped is closed at once: libjack
+    // crashed closing it once this process had opened a client of the next server.
+    void closeIfServerGone()
+    {
+        if (serverGone() && m_client) {
+            jack_client_close(m_client);
+            m_client = nullptr;
+        }
+    }
+
+    bool add(InputRoute* route) { return publish(m_inputs, route); }
+    bool add(OutputRoute* route) { return publish(m_outputs, route); }
+
+    // Once these return, no callback of JACK's uses the route any more.
+    void remove(InputRoute* route)
+    {
+        withdraw(m_inputs, route);
+        waitForCallbacks();
+    }
+    void remove(OutputRoute* route)
+    {
+        withdraw(m_outputs, route);
+        waitForCallbacks();
+    }
+
+private:
+    // Every callback that started before this call has ended. A callback never waits, so this
+    // ends too, also when the server has gone.
+    void waitForCallbacks() const
+    {
+        const std::uint64_t entered = m_entered.load();
+        while (m_left.load() < entered)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+
+    // JACK's realtime thread: the bytes of every event in, the waiting thru out. No allocation,
+    // no lock, no wait.
+    static int process(jack_nframes_t frames, void* self)
+    {
+        auto* connection = static_cast<Connection*>(self);
+        connection->m_entered.fetch_add(1);
+        for (auto& slot : connection->m_inputs) {
+            if (InputRoute* route = slot.load(std::memory_order_acquire))
+                receive(*route, frames);
+        }
+        for (auto& slot : connection->m_outputs) {
+            if (OutputRoute* route = slot.load(std::memory_order_acquire))
+                send(*route, frames);
+        }
+        connection->m_left.fetch_add(1);
+        return 0;
+    }
+
+    static void receive(const InputRoute& route, jack_nframes_t frames)
+    {
+        void* buffer = jack_port_get_buffer(route.port, frames);
+        const jack_nframes_t count = jack_midi_get_event_count(buffer);
+        for (jack_nframes_t i = 0; i < count; ++i) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, buffer, i) == 0)
+                route.sink->receive(event.buffer, event.size);
+        }
+    }
+
+    static void send(const OutputRoute& route, jack_nframes_t frames)
+    {
+        void* buffer = jack_port_get_buffer(route.port, frames);
+        jack_midi_clear_buffer(buffer);
+        unsigned char length = 0;
+        while (jack_ringbuffer_peek(route.ring, reinterpret_cast<char*>(&length), 1) == 1
+               && jack_ringbuffer_read_space(route.ring) >= size_t(1) + length) {
+            // A full period buffer leaves the rest for the next cycle.
+            jack_midi_data_t* event = jack_midi_event_reserve(buffer, 0, length);
+            if (!event)
+                return;
+            jack_ringbuffer_read_advance(route.ring, 1);
+            jack_ringbuffer_read(route.ring, reinterpret_cast<char*>(event), length);
+        }
+    }
+
+    // The client's thread, after the server went away: every open input hears of it.
+    static void shutdown(void* self)
+    {
+        auto* connection = static_cast<Connection*>(self);
+        connection->m_entered.fetch_add(1);
+        connection->m_serverGone.store(true, std::memory_order_release);
+        for (auto& slot : connection->m_inputs) {
+            if (InputRoute* route = slot.load(std::memory_order_acquire))
+                route->sink->lost();
+        }
+        connection->m_left.fetch_add(1);
+    }
+
+    jack_client_t* m_client;
+    std::array<std::atomic<InputRoute*>, RouteCount> m_inputs{};
+    std::array<std::atomic<OutputRoute*>, RouteCount> m_outputs{};
+    std::atomic<std::uint64_t> m_entered{0};
+    std::atomic<std::uint64_t> m_left{0};
+    std::atomic<bool> m_serverGone{false};
+};
+
+namespace {
+// Registers a port of ours under the first free name: "input", then "input 2", ...
+jack_port_t* registerPort(jack_client_t* client, const char* name, unsigned long flags)
+{
+    for (size_t n = 1; n <= RouteCount; ++n) {
+        const std::string full = n == 1 ? std::string(name) : std::string(name) + " " + std::to_string(n);
+        if (jack_port_t* port = jack_port_register(client, full.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0))
+            return port;
+    }
+    return nullptr;
+}
+}
+
+class JackBackend::InputPort : public MidiInputPort {
+public:
+    InputPort(std::shared_ptr<Connection> connection, jack_port_t* port, MidiInputSink& sink)
+        : m_connection(std::move(connection)), m_route{port, &sink}
+    {
+    }
+    ~InputPort() override
+    {
+        m_connection->remove(&m_route);
+        m_connection->unregister(m_route.port);
+        m_connection->closeIfServerGone();
+    }
+    bool start() { return m_connection->add(&m_route); }
+
+private:
+    std::shared_ptr<Connection> m_connection;
+    InputRoute m_route;
+};
+
+class JackBackend::OutputPort : public MidiOutputPort {
+public:
+    OutputPort(std::shared_ptr<Connection> connection, jack_port_t* port)
+        : m_connection(std::move(connection)), m_route{port, jack_ringbuffer_create(OutputRingSize)}
+    {
+        // Locked where the system allows it, touched in any case: the realtime thread faults no page in.
+        jack_ringbuffer_mlock(m_route.ring);
+        std::memset(m_route.ring->buf, 0, m_route.ring->size);
+    }
+    ~OutputPort() override
+    {
+        m_connection->remove(&m_route);
+        m_connection->unregister(m_route.port);
+        m_connection->closeIfServerGone();
+        jack_ringbuffer_free(m_route.ring);
+    }
+    bool start() { return m_connection->add(&m_route); }
+
+    bool send(const unsigned char* bytes, size_t size) override
+    {
+        if (size == 0 || size > 255 || m_connection->serverGone()
+            || jack_ringbuffer_write_space(m_route.ring) < size + 1)
+            return false;
+        // Length and bytes in one write: the process callback never sees half a message.
+        unsigned char record[256];
+        record[0] = static_cast<unsigned char>(size);
+        std::memcpy(record + 1, bytes, size);
+        jack_ringbuffer_write(m_route.ring, reinterpret_cast<const char*>(record), size + 1);
+        return true;
+    }
+
+private:
+    std::shared_ptr<Connection> m_connection;
+    OutputRoute m_route;
+};
+
+JackBackend::JackBackend()
+{
+    // Without a server libjack would print on every listing.
+    jack_set_error_function(&ignoreJackMessage);
+    jack_set_info_function(&ignoreJackMessage);
+}
+
+JackBackend::~JackBackend() = default;
+
+std::shared_ptr<JackBackend::Connection> JackBackend::connection()
+{
+    if (m_connection && m_connection->serverGone())
+        m_connection.reset();
+    if (!m_connection)
+        m_connection = Connection::open();
+    return m_connection;
+}
+
+std::vector<MidiPortInfo> JackBackend::ports(unsigned long flags)
+{
+    std::vector<MidiPortInfo> found;
+    const auto current = connection();
+    if (!current)
+        return found;
+    const char** names = jack_get_ports(current->client(), nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
+    if (!names)
+        return found;
+    for (const char** name = names; *name; ++name) {
+        const jack_port_t* port = jack_port_by_name(current->client(), *name);
+        if (port && !jack_port_is_mine(current->client(), port))
+            found.push_back({QString::fromUtf8(*name), *name});
+    }
+    jack_free(names);
+    return found;
+}
+
+std::vector<MidiPortInfo> JackBackend::inputPorts()
+{
+    return ports(JackPortIsOutput);
+}
+
+std::vector<MidiPortInfo> JackBackend::outputPorts()
+{
+    return ports(JackPortIsInput);
+}
+
+std::unique_ptr<MidiInputPort> JackBackend::openInput(const MidiPortInfo& port, MidiInputSink& sink)
+{
+    const auto current = connection();
+    if (!current)
+        return nullptr;
+    jack_port_t* own = registerPort(current->client(), "input", JackPortIsInput);
+    if (!own)
+        return nullptr;
+    auto input = std::make_unique<InputPort>(current, own, sink);
+    if (!input->start() || jack_connect(current->client(), port.key.c_str(), jack_port_name(own)) != 0)
+        return nullptr;
+    return input;
+}
+
+std::unique_ptr<MidiOutputPort> JackBackend::openOutput(const MidiPortInfo& port)
+{
+    const auto current = connection();
+    if (!current)
+        return nullptr;
+    jack_port_t* own = registerPort(current->client(), "output", JackPortIsOutput);
+    if (!own)
+        return nullptr;
+    auto output = std::make_unique<OutputPort>(current, own);
+    if (!output->start() || jack_connect(current->client(), jack_port_name(own), port.key.c_str()) != 0)
+        return nullptr;
+    return output;
+}

@@ -1,0 +1,81 @@
+// Wakes the UI thread from any other thread, realtime ones too, through a file descriptor
+// (an event object on Windows) that the UI thread's event loop watches.
+#include "devices/UiWake.h"
+
+#ifdef Q_OS_WIN
+#include <QWinEventNotifier>
+#include <windows.h>
+#else
+#include <QSocketNotifier>
+#include <fcntl.h>
+#include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <sys/eventfd.h>
+#endif
+#endif
+
+#include <cstdint>
+#include <utility>
+
+UiWake::UiWake(std::function<void()> onWake) : m_onWake(std::move(onWake))
+{
+#ifdef Q_OS_WIN
+    m_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    auto* notifier = new QWinEventNotifier(m_event, this);
+    connect(notifier, &QWinEventNotifier::activated, this, &UiWake::take);
+#else
+#ifdef Q_OS_LINUX
+    m_readFd = m_writeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+#else
+    int fds[2] = {-1, -1};
+    if (pipe(fds) == 0) {
+        for (const int fd : fds) {
+            fcntl(fd, F_SETFL, O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    m_readFd = fds[0];
+    m_writeFd = fds[1];
+#endif
+    auto* notifier = new QSocketNotifier(qintptr(m_readFd), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &UiWake::take);
+#endif
+}
+
+UiWake::~UiWake()
+{
+#ifdef Q_OS_WIN
+    CloseHandle(m_event);
+#else
+    // The notifiers go first, with this object's children, after this body: close after them.
+    delete findChild<QSocketNotifier*>();
+    close(m_readFd);
+    if (m_writeFd != m_readFd)
+        close(m_writeFd);
+#endif
+}
+
+void UiWake::raise()
+{
+    if (m_raised.exchange(true, std::memory_order_acq_rel))
+        return;
+#ifdef Q_OS_WIN
+    SetEvent(m_event);
+#else
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = write(m_writeFd, &one, m_writeFd == m_readFd ? sizeof one : 1);
+#endif
+}
+
+void UiWake::take()
+{
+#ifndef Q_OS_WIN
+    std::uint64_t drained = 0;
+    while (read(m_readFd, &drained, sizeof drained) > 0) {
+    }
+#endif
+    // Lowered before the handler reads what came, so that a raise during it signals again; the
+    // exchange makes everything written before that raise visible here.
+    m_raised.exchange(false, std::memory_order_acq_rel);
+    m_onWake();
+}

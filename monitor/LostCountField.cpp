@@ -1,0 +1,48 @@
+// The status bar's field at the right that tells how many messages were lost since Run or Clear.
+#include "monitor/LostCountField.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+// The counts grow on the drivers' threads; a glance a few times a second is enough for a person.
+constexpr int PollMilliseconds = 250;
+}
+
+LostCountField::LostCountField(std::function<Counts()> read, QWidget* parent)
+    : QLabel(parent), m_read(std::move(read)), m_poll(new QTimer(this))
+{
+    setObjectName(QStringLiteral("LostCount"));
+    connect(m_poll, &QTimer::timeout, this, &LostCountField::refresh);
+    m_poll->start(PollMilliseconds);
+    restart();
+}
+
+void LostCountField::restart()
+{
+    m_base = m_read();
+    setText(QString());
+}
+
+void LostCountField::refresh()
+{
+    const Counts now = m_read();
+    const QString shown = describe({now.input - m_base.input, now.output - m_base.output});
+    if (shown != text())
+        setText(shown);
+}
+
+QString LostCountField::describe(Counts lost)
+{
+    // Grouped the same way on every system: 1,234.
+    const QLocale english(QLocale::English);
+    QStringList parts;
+    if (lost.input > 0)
+        parts.append(QStringLiteral("%1 lost (input overflow)").arg(english.toString(lost.input)));
+    if (lost.output > 0)
+        parts.append(QStringLiteral("%1 lost (output overflow)").arg(english.toString(lost.output)));
+    return parts.join(QStringLiteral(", "));
+}

@@ -1,0 +1,115 @@
+// JACK clients of a test's own, in its process: one plays scripted events, cycle by cycle, the
+// other records what reaches it.
+#include "tests/support/JackPeers.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <algorithm>
+
+JackEventPlayer::JackEventPlayer(const char* name)
+{
+    m_client = jack_client_open(name, JackNoStartServer, nullptr);
+    if (!m_client)
+        return;
+    m_port = jack_port_register(m_client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    jack_set_process_callback(m_client, &JackEventPlayer::process, this);
+    if (jack_activate(m_client) != 0)
+        m_port = nullptr;
+}
+
+JackEventPlayer::~JackEventPlayer()
+{
+    if (m_client)
+        jack_client_close(m_client);
+}
+
+QString JackEventPlayer::portName() const
+{
+    return QString::fromUtf8(jack_port_name(m_port));
+}
+
+void JackEventPlayer::play(std::vector<std::vector<MidiEvent>> cycles)
+{
+    // The process callback reads only below m_count: the cycles are in place before it grows.
+    m_count.store(0);
+    m_next.store(0);
+    m_cycles = std::move(cycles);
+    m_count.store(m_cycles.size(), std::memory_order_release);
+}
+
+bool JackEventPlayer::done() const
+{
+    return m_next.load() >= m_count.load();
+}
+
+int JackEventPlayer::process(unsigned frames, void* self)
+{
+    auto* player = static_cast<JackEventPlayer*>(self);
+    void* buffer = jack_port_get_buffer(player->m_port, frames);
+    jack_midi_clear_buffer(buffer);
+    const size_t next = player->m_next.load();
+    if (next >= player->m_count.load(std::memory_order_acquire))
+        return 0;
+    jack_nframes_t time = 0;
+    for (const MidiEvent& event : player->m_cycles[next]) {
+        jack_midi_event_write(buffer, time, event.data(), event.size());
+        time = std::min<jack_nframes_t>(time + 1, frames - 1);
+    }
+    player->m_next.store(next + 1);
+    return 0;
+}
+
+JackEventRecorder::JackEventRecorder(const char* name)
+{
+    m_client = jack_client_open(name, JackNoStartServer, nullptr);
+    if (!m_client)
+        return;
+    m_port = jack_port_register(m_client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(m_client, &JackEventRecorder::process, this);
+    if (jack_activate(m_client) != 0)
+        m_port = nullptr;
+}
+
+JackEventRecorder::~JackEventRecorder()
+{
+    if (m_client)
+        jack_client_close(m_client);
+}
+
+QString JackEventRecorder::portName() const
+{
+    return QString::fromUtf8(jack_port_name(m_port));
+}
+
+std::vector<MidiEvent> JackEventRecorder::events() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_events;
+}
+
+size_t JackEventRecorder::count() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_events.size();
+}
+
+void JackEventRecorder::clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_events.clear();
+}
+
+int JackEventRecorder::process(unsigned frames, void* self)
+{
+    auto* recorder = static_cast<JackEventRecorder*>(self);
+    void* buffer = jack_port_get_buffer(recorder->m_port, frames);
+    const jack_nframes_t count = jack_midi_get_event_count(buffer);
+    std::lock_guard lock(recorder->m_mutex);
+    for (jack_nframes_t i = 0; i < count; ++i) {
+        jack_midi_event_t event;
+        if (jack_midi_event_get(&event, buffer, i) == 0)
+            recorder->m_events.emplace_back(event.buffer, event.buffer + event.size);
+    }
+    return 0;
+}

@@ -1,0 +1,59 @@
+// JACK clients of a test's own, in its process: one plays scripted events, cycle by cycle, the
+// other records what reaches it.
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+typedef struct _jack_client jack_client_t;
+typedef struct _jack_port jack_port_t;
+
+using MidiEvent = std::vector<unsigned char>;
+
+class JackEventPlayer {
+public:
+    explicit JackEventPlayer(const char* name);
+    ~JackEventPlayer();
+    JackEventPlayer(const JackEventPlayer&) = delete;
+    JackEventPlayer& operator=(const JackEventPlayer&) = delete;
+
+    bool ready() const { return m_port != nullptr; }
+    QString portName() const;
+    // Plays the events of one entry per process cycle, from the next cycle on.
+    void play(std::vector<std::vector<MidiEvent>> cycles);
+    bool done() const;
+
+private:
+    static int process(unsigned frames, void* self);
+
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_port = nullptr;
+    std::vector<std::vector<MidiEvent>> m_cycles;
+    std::atomic<size_t> m_next{0};
+    std::atomic<size_t> m_count{0};
+};
+
+class JackEventRecorder {
+public:
+    explicit JackEventRecorder(const char* name);
+    ~JackEventRecorder();
+    JackEventRecorder(const JackEventRecorder&) = delete;
+    JackEventRecorder& operator=(const JackEventRecorder&) = delete;
+
+    bool ready() const { return m_port != nullptr; }
+    QString portName() const;
+    std::vector<MidiEvent> events() const;
+    size_t count() const;
+    void clear();
+
+private:
+    static int process(unsigned frames, void* self);
+
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_port = nullptr;
+    mutable std::mutex m_mutex; // a test's client: it may wait, the monitor's may not
+    std::vector<MidiEvent> m_events;
+};

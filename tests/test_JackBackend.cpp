@@ -1,0 +1,369 @@
+// The JACK driver on libjack with the input hand-off, against a private server: event sequences
+// in, rows, store bytes and thru out; own ports never listed; no server; the server stopping; and
+// no allocation on JACK's realtime thread.
+#include "devices/JackBackend.h"
+#include "devices/MidiInputHub.h"
+#include "devices/MidiNotifyEvent.h"
+#include "tests/support/JackPeers.h"
+#include "tests/support/JackServer.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <pthread.h>
+
+using namespace mm;
+
+// Allocations on one thread, counted while armed: the monitor's process thread during a burst.
+namespace {
+std::atomic<bool> countingArmed{false};
+std::atomic<pthread_t> countedThread{};
+std::atomic<int> allocationsCounted{0};
+
+void noteAllocation()
+{
+    if (countingArmed.load(std::memory_order_relaxed) && pthread_equal(pthread_self(), countedThread.load()))
+        allocationsCounted.fetch_add(1);
+}
+}
+
+void* operator new(std::size_t size)
+{
+    noteAllocation();
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+namespace {
+
+using Rows = std::vector<quint32>;
+
+// Stands in for the window and TMIDI: takes the notifications, keeps 64 buffers queued, echoes
+// every message to the output as thru does.
+class Monitor : public QObject {
+public:
+    explicit Monitor(MidiInputHub& hub) : m_hub(hub) {}
+
+    void open(HMIDIIN handle, MidiOutputPort* thru)
+    {
+        m_handle = handle;
+        m_thru = thru;
+        for (size_t i = 0; i < m_headers.size(); ++i) {
+            m_headers[i] = MIDIHDR{};
+            m_headers[i].lpData = m_areas[i].data();
+            m_headers[i].dwBufferLength = 256;
+            m_hub.prepareHeader(handle, &m_headers[i], sizeof(MIDIHDR));
+            m_hub.addBuffer(handle, &m_headers[i], sizeof(MIDIHDR));
+        }
+        m_hub.start(handle);
+    }
+
+    void close()
+    {
+        m_hub.reset(m_handle);
+        m_hub.close(m_handle);
+        m_handle = HMIDIIN{};
+        m_thru = nullptr;
+    }
+
+    bool event(QEvent* e) override
+    {
+        if (e->type() != MidiNotifyEvent::eventType())
+            return QObject::event(e);
+        const auto* notification = static_cast<MidiNotifyEvent*>(e);
+        if (notification->wParam() != quintptr(m_handle))
+            return true;
+        if (notification->message() == MM_MIM_DATA) {
+            const auto packed = quint32(notification->lParam());
+            rows.push_back(packed);
+            const unsigned char bytes[3] = {quint8(packed), quint8(packed >> 8), quint8(packed >> 16)};
+            if (m_thru)
+                m_thru->send(bytes, packed >> 24);
+        } else if (notification->message() == MM_MIM_LONGDATA) {
+            auto* header = reinterpret_cast<MIDIHDR*>(notification->lParam());
+            store.insert(store.end(), header->lpData, header->lpData + header->dwBytesRecorded);
+            if (header->dwBytesRecorded > 0)
+                m_hub.addBuffer(m_handle, header, sizeof(MIDIHDR));
+        } else if (notification->message() == InputLostMessage) {
+            ++lostNotifications;
+        }
+        return true;
+    }
+
+    Rows rows;
+    std::vector<char> store;
+    int lostNotifications = 0;
+
+private:
+    MidiInputHub& m_hub;
+    HMIDIIN m_handle{};
+    MidiOutputPort* m_thru = nullptr;
+    std::array<MIDIHDR, 64> m_headers{};
+    std::array<std::array<char, 256>, 64> m_areas{};
+};
+
+// Hands the hub's sink the events and notes the thread it runs on for the allocation count.
+class ThreadNotingSink : public MidiInputSink {
+public:
+    explicit ThreadNotingSink(MidiInputSink& next) : m_next(next) {}
+    void receive(const unsigned char* bytes, size_t size) override
+    {
+        countedThread.store(pthread_self());
+        m_next.receive(bytes, size);
+    }
+    void lost() override { m_next.lost(); }
+
+private:
+    MidiInputSink& m_next;
+};
+
+std::optional<MidiPortInfo> find(const std::vector<MidiPortInfo>& ports, const QString& name)
+{
+    for (const MidiPortInfo& port : ports)
+        if (port.name == name)
+            return port;
+    return std::nullopt;
+}
+
+quint32 packed(std::initializer_list<unsigned char> bytes)
+{
+    quint32 value = quint32(bytes.size()) << 24;
+    int shift = 0;
+    for (const unsigned char byte : bytes) {
+        value |= quint32(byte) << shift;
+        shift += 8;
+    }
+    return value;
+}
+
+MidiEvent bytesOf(quint32 row)
+{
+    MidiEvent bytes;
+    for (quint32 i = 0; i < (row >> 24); ++i)
+        bytes.push_back(static_cast<unsigned char>(row >> (8 * i)));
+    return bytes;
+}
+
+class JackDriver : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!JackServer::installed())
+            GTEST_SKIP() << "jackd is not installed";
+        server = std::make_unique<JackServer>();
+        ASSERT_TRUE(server->running());
+        player = std::make_unique<JackEventPlayer>("player");
+        recorder = std::make_unique<JackEventRecorder>("recorder");
+        ASSERT_TRUE(player->ready() && recorder->ready());
+        backend = std::make_unique<JackBackend>();
+    }
+
+    void TearDown() override
+    {
+        if (monitor && handle != HMIDIIN{})
+            closePorts();
+        backend.reset();
+        player.reset();
+        recorder.reset();
+        server.reset();
+    }
+
+    // With `noteThread`, the input's thread is noted for the allocation count.
+    void openPorts(bool noteThread = false)
+    {
+        const auto source = find(backend->inputPorts(), player->portName());
+        const auto sink = find(backend->outputPorts(), recorder->portName());
+        ASSERT_TRUE(source && sink);
+        handle = hub.open(monitor.get());
+        output = backend->openOutput(*sink);
+        noting = std::make_unique<ThreadNotingSink>(hub.sink(handle));
+        input = backend->openInput(*source, noteThread ? *noting : hub.sink(handle));
+        ASSERT_TRUE(input && output);
+        monitor->open(handle, output.get());
+    }
+
+    void closePorts()
+    {
+        input.reset();
+        output.reset();
+        monitor->close();
+        handle = HMIDIIN{};
+    }
+
+    std::unique_ptr<JackServer> server;
+    std::unique_ptr<JackEventPlayer> player;
+    std::unique_ptr<JackEventRecorder> recorder;
+    MidiInputHub hub;
+    std::unique_ptr<Monitor> monitor = std::make_unique<Monitor>(hub);
+    std::unique_ptr<JackBackend> backend;
+    HMIDIIN handle{};
+    std::unique_ptr<ThreadNotingSink> noting;
+    std::unique_ptr<MidiInputPort> input;
+    std::unique_ptr<MidiOutputPort> output;
+};
+
+struct Case {
+    const char* name;
+    std::vector<std::vector<MidiEvent>> cycles;
+    Rows rows;
+    std::vector<unsigned char> store;
+};
+
+std::vector<Case> cases()
+{
+    std::vector<Case> table = {
+        {"one note", {{{0x92, 0x3C, 0x64}}}, {packed({0x92, 0x3C, 0x64})}, {}},
+        {"two messages in one event",
+         {{{0x90, 0x3C, 0x64, 0xC5, 0x10}}},
+         {packed({0x90, 0x3C, 0x64}), packed({0xC5, 0x10})},
+         {}},
+        {"real-time bytes inside a sysex",
+         {{{0xF0, 0x01, 0xF8, 0x02, 0xFE, 0xF7}}},
+         {packed({0xF8}), packed({0xFE})},
+         {0xF0, 0x01, 0x02, 0xF7}},
+        {"clock and notes between sysex chunks",
+         {{{0xF0, 0x01, 0x02}}, {{0xF8}}, {{0x03, 0x04}}, {{0xF8}, {0x05, 0xF7}}, {{0x90, 0x3C, 0x64}}},
+         {packed({0xF8}), packed({0xF8}), packed({0x90, 0x3C, 0x64})},
+         {0xF0, 0x01, 0x02, 0x03, 0x04, 0x05, 0xF7}},
+        {"an unterminated sysex, then notes",
+         {{{0xF0, 0x01, 0x02, 0x03}}, {{0x90, 0x3C, 0x64}}, {{0x91, 0x3D, 0x65}, {0x05}}},
+         {packed({0x90, 0x3C, 0x64}), packed({0x91, 0x3D, 0x65}), packed({0x05})},
+         {0xF0, 0x01, 0x02, 0x03}},
+        {"an empty event and a data byte without status",
+         {{{}, {0x3C, 0x40}, {0xF8}}},
+         {packed({0x3C, 0x40}), packed({0xF8})},
+         {}},
+    };
+    // A long sysex in 1 KB events, 16 a cycle, then many notes in order.
+    Case big{"a 64 KB sysex in 1 KB events, then 2,000 notes", {}, {}, {}};
+    for (int chunk = 0; chunk < 64; ++chunk) {
+        MidiEvent event(1024);
+        for (size_t i = 0; i < event.size(); ++i)
+            event[i] = static_cast<unsigned char>((chunk * 1024 + i) % 128);
+        if (chunk == 0)
+            event.front() = 0xF0;
+        if (chunk == 63)
+            event.back() = 0xF7;
+        if (chunk % 16 == 0)
+            big.cycles.emplace_back();
+        big.cycles.back().push_back(event);
+        big.store.insert(big.store.end(), event.begin(), event.end());
+    }
+    for (int note = 0; note < 2000; ++note) {
+        if (note % 100 == 0)
+            big.cycles.emplace_back();
+        const auto row = packed({0x90, static_cast<unsigned char>(note % 128), static_cast<unsigned char>(note / 128 + 1)});
+        big.cycles.back().push_back(bytesOf(row));
+        big.rows.push_back(row);
+    }
+    table.push_back(big);
+    return table;
+}
+
+TEST_F(JackDriver, EventSequencesGiveTheirRowsStoreBytesAndThru)
+{
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        monitor->rows.clear();
+        monitor->store.clear();
+        recorder->clear();
+        openPorts();
+        player->play(c.cycles);
+        const bool arrived = QTest::qWaitFor(
+            [&] { return player->done() && monitor->rows.size() >= c.rows.size() && recorder->count() >= c.rows.size()
+                      && monitor->store.size() >= c.store.size(); },
+            5000);
+        QTest::qWait(50);
+        EXPECT_TRUE(arrived);
+        EXPECT_EQ(monitor->rows, c.rows);
+        EXPECT_EQ(monitor->store, std::vector<char>(c.store.begin(), c.store.end()));
+        std::vector<MidiEvent> thru;
+        for (const quint32 row : c.rows)
+            thru.push_back(bytesOf(row));
+        EXPECT_EQ(recorder->events(), thru);
+        closePorts();
+    }
+    EXPECT_EQ(hub.lostCount(), 0u);
+}
+
+TEST_F(JackDriver, OwnPortsAreNeverListed)
+{
+    openPorts();
+    const QStringList all = server->ports();
+    EXPECT_TRUE(all.contains(QStringLiteral("%1:input").arg(JackBackend::ClientName))) << all.join(", ").toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("%1:output").arg(JackBackend::ClientName)));
+    for (const auto& port : backend->inputPorts())
+        EXPECT_FALSE(port.name.startsWith(JackBackend::ClientName)) << port.name.toStdString();
+    for (const auto& port : backend->outputPorts())
+        EXPECT_FALSE(port.name.startsWith(JackBackend::ClientName)) << port.name.toStdString();
+    closePorts();
+    EXPECT_FALSE(server->ports().contains(QStringLiteral("%1:input").arg(JackBackend::ClientName))) << "unregistered at close";
+}
+
+TEST_F(JackDriver, ServerStoppingTellsTheInputAndOutputsRefuseThenAFreshServerServes)
+{
+    openPorts();
+    player->play({{{0x90, 0x3C, 0x64}}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->rows.size() == 1; }, 5000));
+
+    server->kill();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return monitor->lostNotifications == 1; }, 2000));
+    const unsigned char note[3] = {0x90, 0x3C, 0x64};
+    EXPECT_FALSE(output->send(note, 3));
+    closePorts();
+    player.reset();
+    recorder.reset();
+    EXPECT_TRUE(backend->inputPorts().empty());
+
+    ASSERT_TRUE(server->restart());
+    player = std::make_unique<JackEventPlayer>("player");
+    recorder = std::make_unique<JackEventRecorder>("recorder");
+    ASSERT_TRUE(player->ready() && recorder->ready());
+    monitor->rows.clear();
+    openPorts();
+    player->play({{{0x91, 0x3D, 0x65}}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return monitor->rows.size() == 1 && recorder->count() == 1; }, 5000));
+    EXPECT_EQ(monitor->lostNotifications, 1);
+}
+
+TEST_F(JackDriver, TheProcessThreadAllocatesNothingDuringABurst)
+{
+    openPorts(true);
+    // The first events tell the thread; the burst after them is counted.
+    player->play({{{0xF8}}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->rows.size() == 1 && recorder->count() == 1; }, 5000));
+    allocationsCounted = 0;
+    countingArmed = true;
+    std::vector<std::vector<MidiEvent>> burst(200);
+    for (auto& cycle : burst) {
+        for (int i = 0; i < 100; ++i)
+            cycle.push_back({0x90, static_cast<unsigned char>(i), 1});
+        cycle.push_back({0xF0, 0x01, 0x02});
+        cycle.push_back({0x03, 0xF7});
+    }
+    player->play(burst);
+    const bool arrived = QTest::qWaitFor([&] { return monitor->rows.size() == 20001 && recorder->count() == 20001; }, 10000);
+    countingArmed = false;
+    EXPECT_TRUE(arrived) << monitor->rows.size() << " rows, " << recorder->count() << " echoed";
+    EXPECT_EQ(allocationsCounted.load(), 0);
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+// The monitor window when the device layer loses something: an input lost for good stops the
+// monitor with one box, and dropped messages show in the status bar until Clear or Run.
+#include "filter/MIDIFilter.h"
+#include "midi/DI_ZAVI_Vurezed.h"
+#include "monitor/EventList.h"
+#include "monitor/LostCountField.h"
+#include "monitor/Main.h"
+#include "settings/RegUtils.h"
+#include "widgets/BitBtn.h"
+#include "widgets/RadioGroup.h"
+#include "tests/support/ErrorBoxRecorder.h"
+#include "tests/support/TempSettings.h"
+#include "tests/support/VirtualMidiDevices.h"
+
+#include <QCheckBox>
+#include <QStatusBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Rings with room for this many messages, so that a test can overflow them.
+constexpr size_t SmallRing = 64;
+
+class MonitorLosing : public ::testing::Test {
+protected:
+    MonitorLosing()
+    {
+        devices.addInputDevice("Keys In");
+        devices.addOutputDevice("Synth Out");
+        WriteIntegerSetting(MidiInPortValueName, 0);
+        WriteIntegerSetting(MidiOutPortValueName, 0);
+        form = std::make_unique<TForm1>();
+        field = form->StatusBar1->findChild<LostCountField*>("LostCount");
+    }
+
+    ~MonitorLosing() override { form.reset(); }
+
+    bool running() const { return form->btnRun->text() != "Run"; }
+    void sendNotes(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            devices.sendInput(0, {0x90, quint8(i % 128), 1});
+    }
+
+    TempSettings settings;
+    VirtualMidiDevices devices{SmallRing};
+    MidiUnit unit{devices};
+    ErrorBoxRecorder boxes;
+    std::unique_ptr<TForm1> form;
+    LostCountField* field = nullptr;
+};
+
+TEST_F(MonitorLosing, InputLostWhileRunningStopsAsStopWouldWithOneBox)
+{
+    form->btnRun->click();
+    sendNotes(3);
+    devices.loseInput(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !running(); }, 1000));
+    EXPECT_EQ(form->EventsList->RowCount(), 3) << "what came before the loss is listed first";
+    EXPECT_FALSE(MIDI->InOpen);
+    EXPECT_FALSE(MIDI->OutOpen);
+    EXPECT_TRUE(form->btnSetup->isEnabled());
+    EXPECT_TRUE(Form2->Presets->isEnabled());
+    EXPECT_EQ(form->btnRun->Kind(), TBitBtnKind::bkIgnore);
+    ASSERT_EQ(boxes.texts(), QStringList{"The JACK server stopped."});
+    EXPECT_EQ(boxes.boxes().front().icon, ErrorBoxIcon::Error);
+    EXPECT_EQ(boxes.boxes().front().owner, form.get());
+
+    QTest::qWait(50);
+    EXPECT_EQ(boxes.texts().size(), 1);
+    form->btnRun->click();
+    EXPECT_TRUE(running());
+    sendNotes(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->EventsList->RowCount() == 4; }, 1000));
+}
+
+TEST_F(MonitorLosing, InputLostAfterStopSaysNothing)
+{
+    form->btnRun->click();
+    devices.loseInput(0);
+    form->btnRun->click();
+    QTest::qWait(50);
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_F(MonitorLosing, DroppedMessagesShowAtTheRightUntilClearOrRun)
+{
+    ASSERT_NE(field, nullptr);
+    form->btnRun->click();
+    // The UI thread takes nothing meanwhile: what does not fit the rings is lost.
+    sendNotes(int(SmallRing) + 10);
+    devices.setOutputFull(0, true);
+    form->chkThru->setChecked(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->EventsList->RowCount() > 0; }, 1000));
+    QTest::qWait(20);
+    const qsizetype listed = form->EventsList->RowCount();
+    EXPECT_LT(listed, qsizetype(SmallRing) + 10);
+    const quint64 inputLost = SmallRing + 10 - quint64(listed);
+    field->refresh();
+    EXPECT_EQ(field->text(), QStringLiteral("%1 lost (input overflow), %2 lost (output overflow)").arg(inputLost).arg(listed));
+    EXPECT_TRUE(field->isVisible() || !form->isVisible());
+
+    form->btnClear->click();
+    EXPECT_EQ(field->text(), QString());
+    sendNotes(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { field->refresh(); return field->text() == "2 lost (output overflow)"; }, 1000))
+        << field->text().toStdString();
+
+    form->btnRun->click();
+    form->btnRun->click();
+    EXPECT_EQ(field->text(), QString()) << "Run starts counting afresh";
+}
+
+TEST(LostCountText, GroupsThousandsAndNamesTheSide)
+{
+    EXPECT_EQ(LostCountField::describe({0, 0}), QString());
+    EXPECT_EQ(LostCountField::describe({1234, 0}), "1,234 lost (input overflow)");
+    EXPECT_EQ(LostCountField::describe({0, 1234567}), "1,234,567 lost (output overflow)");
+    EXPECT_EQ(LostCountField::describe({5, 6}), "5 lost (input overflow), 6 lost (output overflow)");
+}
+
+} // namespace

@@ -1,0 +1,20 @@
+// Turns SIGTERM and SIGINT into a call on the UI thread, through a descriptor its event loop
+// watches, so that the program can end the way its Close button does.
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class TerminationSignals : public QObject {
+public:
+    // From now until destruction the two signals call `onSignal` on this thread's event loop
+    // instead of ending the process at once. One instance at a time.
+    explicit TerminationSignals(std::function<void()> onSignal, QObject* parent = nullptr);
+    ~TerminationSignals() override;
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+private:
+    std::function<void()> m_onSignal;
+};
