@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the About box from its form, fills in the product's own texts and opens the mail link.
 #include "about/About.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box: the program's picture, product name, author line and the maker's mail link.
 #pragma once
 

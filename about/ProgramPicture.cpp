@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's picture from its SVG at the pixel sizes asked for.
 #include "about/ProgramPicture.h"
 

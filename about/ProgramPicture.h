@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's picture drawn from its SVG: the About box's picture and the windows' icon.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real monitor window in this process, over RtMidi on the running JACK server: settings in a
 // private folder, input and output chosen by port name, thru on, shown and running.
 #pragma once

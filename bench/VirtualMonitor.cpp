@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the monitor window over a virtual driver for a bench and feeds it notifications.
 #include "bench/VirtualMonitor.h"
 

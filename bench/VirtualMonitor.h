@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shown main window running over a virtual MIDI driver with its ports stored, as the list and
 // instruction benches drive it: every message goes in through the window procedure.
 #pragma once

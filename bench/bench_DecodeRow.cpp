@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures DecodeRow, which runs for every visible row on every repaint of the event list.
 #include "monitor/RowText.h"
 

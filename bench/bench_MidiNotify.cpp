@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of the notification path: a driver thread produces short messages, the UI
 // thread receives them through TMIDI. Prints messages per second.
 #include "midi/DI_ZAVI_Vurezed.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Instructions per message under callgrind: the shown main window over a virtual MIDI driver whose
 // output only counts, the list filled to 1M rows, thru on, then a run of notifications handed to
 // the window procedure with instrumentation on, ending with the repaint they cause.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the device lists take with many JACK ports: the setup dialog with 100 MIDI ports per
 // direction and with 2, and Run and Stop of the monitor window with 100, on the running server.
 #include "bench/WaitFor.h"

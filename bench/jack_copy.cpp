@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A JACK client that copies every MIDI event from its input to its output in the same period:
 // the floor a thru path is measured against.
 #include <jack/jack.h>

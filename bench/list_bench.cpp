@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Grows the event list of the shown main window to 5M rows, each message handed to the window
 // procedure as the input device's notification; prints the cost of one insert and the bytes per row.
 #include "bench/VirtualMonitor.h"

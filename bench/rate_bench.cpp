@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loss-free rate: bursts of note messages at rising rates from a JACK source of our own into the
 // monitor (the real window in this process, thru on, echoing into a counting sink of ours) and, in
 // the same run, into jack_midi_dump. A rate counts for a receiver when every message of its burst

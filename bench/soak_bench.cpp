@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Soak: ten million short messages through the monitor window over the virtual driver, as the
 // program runs them (driver thread, notification queue, filter, one row each). Prints the memory
 // the list costs per row above the running window's start. Thru stays off: the virtual driver

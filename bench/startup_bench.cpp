@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up to first paint: builds the monitor as its entry does (MIDI unit over RtMidi, the main
 // window shown) or, built as bench_startup_bare, a bare Qt window with one list view; prints the milliseconds from the
 // given process start (wall clock, ns since the epoch, taken by the caller just before exec) to the

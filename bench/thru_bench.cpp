@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thru latency, the monitor's part: the real main window in this process, its input and output on
 // the given JACK ports (a latency tester's), running with thru on until the tester has gone.
 // bench/run-all runs jack_midi_latency_test through it and through bench_jack_copy (the floor).

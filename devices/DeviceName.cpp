@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name a device is listed under: at most 32 characters, never empty.
 #include "devices/DeviceName.h"
 

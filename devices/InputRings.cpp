@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pre-allocated lock-free rings that carry one input's messages from the API's thread to
 // the UI thread, in arrival order.
 #include "devices/InputRings.h"

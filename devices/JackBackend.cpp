@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JACK driver, on libjack itself: one client of ours lists the server's MIDI ports and
 // carries the ports we open; its process callback only copies bytes.
 #include "devices/JackBackend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One MIDI API (the ALSA sequencer, JACK, WinMM) as the device layer sees it: its ports and
 // opening them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI device layer: device lists, input with queued buffers and notifications, output.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The input side shared by every MIDI driver: open inputs, their queued buffers, and the
 // realtime-safe hand-off of what a driver thread receives over to the UI thread.
 #include "devices/MidiInputHub.h"

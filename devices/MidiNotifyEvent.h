@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One input notification of the MIDI device layer as it reaches the callback object.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records, handles, result codes and notification numbers of the MIDI device layer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Splits the MIDI byte stream of one input into short messages and system-exclusive bytes.
 #pragma once
 

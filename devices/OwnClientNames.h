@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The names this program's MIDI clients and ports go by, as peers see them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one MIDI API reports when asked for its ports: every port, this program's own included.
 #pragma once
 

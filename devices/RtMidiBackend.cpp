@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One MIDI API through RtMidi: the ALSA sequencer, JACK or WinMM.
 #include "devices/RtMidiBackend.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Making RtMidi clients that report errors to us instead of printing or throwing them.
 #pragma once
 

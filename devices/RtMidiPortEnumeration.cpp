@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port lists one MIDI API reports through RtMidi, read by clients that live as long as it.
 #include "devices/RtMidiPortEnumeration.h"
 

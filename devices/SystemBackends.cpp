@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI APIs this machine's device lists are built from, in list order.
 #include "devices/SystemBackends.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI driver over every MIDI API of the machine, one list per direction in the APIs' order.
 #include "devices/SystemMidiDevices.h"
 

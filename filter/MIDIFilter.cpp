@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter window: channel and message-class boxes, ten stored presets, ChannelFilter.
 #include "filter/MIDIFilter.h"
 

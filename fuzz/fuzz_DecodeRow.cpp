@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: decoding any three bytes gives a well-formed row.
 #include "monitor/RowText.h"
 

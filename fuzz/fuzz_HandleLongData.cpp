@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the port object takes handed-back buffers of any recorded length, at any address
 // and in any state, reading only its own buffers and never past their bounds.
 #include "midi/DI_ZAVI_Vurezed.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the device layer splits events into messages, packs short ones and spreads system
 // exclusive over queued buffers without losing, reordering or overrunning anything, whatever the
 // buffer traffic.

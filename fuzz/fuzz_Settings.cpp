@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the settings reader over any settings file answers every value without a crash,
 // agrees with itself, and a write changes the one value it names and nothing else.
 #include "settings/IniSettingsFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI port object TMIDI and its single instance MIDI: the chosen input and output devices.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port setup dialog TMIDI::SetupPorts: the user picks the MIDI input and output devices.
 #include "midi/DI_ZAVI_Vurezed.h"
 

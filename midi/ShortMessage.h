@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How many bytes of a short message the monitor sends on, judged by its status byte.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Declarations shared by the MIDI units: the window message record, the sysex store, the events.
 #pragma once
 

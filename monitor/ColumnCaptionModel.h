@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A model with columns and no rows: it gives the event list's header its centred captions.
 #pragma once
 

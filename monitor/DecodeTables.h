@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed texts that turn message bytes into words: note names, message types, controller names.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event list: newest message on top, cells decoded on demand from a compact store of bytes.
 #include "monitor/EventList.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the event list readable by assistive technology as a table of cells.
 #include "monitor/EventListAccessible.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the event list to a file: tab-separated text or CSV, the rows as Copy gives them.
 #include "monitor/ListSaver.h"
 

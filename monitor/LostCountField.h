@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status bar's field at the right that tells how many messages were lost since Run or Clear.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor window's handlers, its window procedure and its key preview.
 #include "monitor/Main.h"
 #include "ui_Main.h"

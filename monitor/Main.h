@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor window: start-up and shutdown, Run/Stop, the commands, and every received message.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The handling of one received short message: filter, thru echo, event row.
 #pragma once
 

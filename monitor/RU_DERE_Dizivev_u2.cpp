@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program entry: the application, then the MIDI object, then the main window and its message loop.
 #include "about/ProgramPicture.h"
 #include "midi/DI_ZAVI_Vurezed.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One listed row as Copy and Save give it: its cells in the columns' display order.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding one short message into the cell texts of its event-list row.
 #include "monitor/RowText.h"
 

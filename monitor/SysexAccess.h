@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ties the sysex store's view into the monitor window: the status field, Ctrl+E and the window.
 #pragma once
 

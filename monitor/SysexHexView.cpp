@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A hex dump of one system-exclusive message in the store that reads only the lines it shows.
 #include "monitor/SysexHexView.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The captured system-exclusive messages as rows: number, length, manufacturer and first bytes.
 #include "monitor/SysexListModel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status bar's permanent field that tells what the sysex store holds; a click opens the window.
 #pragma once
 

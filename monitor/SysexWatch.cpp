@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Follows MIDI's sysex store a few times a second and keeps an index of the messages in it.
 #include "monitor/SysexWatch.h"
 

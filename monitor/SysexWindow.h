@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "System Exclusive" window: the captured messages, a hex dump of one, Save As, Copy, Clear.
 #pragma once
 

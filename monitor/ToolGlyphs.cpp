@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawn in a few strokes and flat colours: a MIDI socket for Setup, a funnel for Filter.
 #include "monitor/ToolGlyphs.h"
 

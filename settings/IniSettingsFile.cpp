@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads and edits the INI text of the settings file in the form QSettings writes and reads.
 #include "settings/IniSettingsFile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text of a settings file: finding one named value in it and putting one value into it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings key as an INI file under the user's configuration folder, read and written afresh
 // by every call.
 #include "settings/SettingsStore.h"

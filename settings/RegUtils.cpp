@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads and writes one setting value in the per-user settings store, holding no state between calls.
 #include "settings/RegUtils.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moves one setting value at a time between the per-user settings key and its caller.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings key in the Windows registry under HKEY_CURRENT_USER, through QSettings.
 #include "settings/SettingsStore.h"
 

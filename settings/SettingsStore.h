@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the settings key lives on this platform: one read or one write of a named value per call.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box: what closes it, one box per opening, the mail link it hands over, its layout.
 #include "about/About.h"
 #include "about/ProgramPicture.h"

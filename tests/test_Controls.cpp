@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The control behaviour the windows rely on: check box clicks, the radio group, hints.
 #include "widgets/Click.h"
 #include "widgets/Hint.h"

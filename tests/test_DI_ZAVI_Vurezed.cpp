@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port object TMIDI over the virtual driver: opening, closing, short and long data, the
 // notification path to the main window.
 #include "midi/DI_ZAVI_Vurezed.h"

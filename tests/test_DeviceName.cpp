@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Port names from outside as the device lists give them: cut to the record's 32 characters without
 // splitting a character, on one line, and otherwise kept as they are, whatever they hold.
 #include "devices/DeviceName.h"

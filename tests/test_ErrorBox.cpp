@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The failure box: caught in tests, and on screen a modal "Error!" box with one OK button.
 #include "widgets/ErrorBox.h"
 #include "tests/support/ErrorBoxRecorder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event list: order and numbering, decoded cells, scrolling, selection, columns, accessibility.
 #include "monitor/EventList.h"
 #include "monitor/RowSelection.h"

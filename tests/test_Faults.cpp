@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor window over the virtual driver when its input is bad: a flood of system-exclusive
 // bytes between short messages, and settings files that are garbage, hold wrong kinds or huge
 // numbers, cannot be read or cannot be written.

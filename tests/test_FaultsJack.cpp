@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor window over JACK when the outside fails: the server stopped (killed or told to) while
 // a backlog waits and then started again under the same name, and the input's source quitting.
 #include "midi/DI_ZAVI_Vurezed.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JACK driver on libjack with the input hand-off, against a private server: event sequences
 // in, rows, store bytes and thru out; own ports never listed; no server; the server stopping; and
 // no allocation on JACK's realtime thread.

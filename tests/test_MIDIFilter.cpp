@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter window: masks, box and preset handlers, stores in order, failures, closing.
 #include "filter/MIDIFilter.h"
 #include "widgets/MainForm.h"

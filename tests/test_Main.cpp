@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor window: start-up from the stored settings, Run/Stop, the keys, Clear, the window
 // procedure and closing, over the virtual MIDI driver and a temporary settings store.
 #include "filter/MIDIFilter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor window end to end over JACK: sources play into the chosen input port, the rows appear
 // in the list, and thru hands the same bytes to a MIDI dump on the chosen output port.
 #include "midi/DI_ZAVI_Vurezed.h"

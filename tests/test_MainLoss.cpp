@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor window when the device layer loses something: an input lost for good stops the
 // monitor with one box, and dropped messages show in the status bar until Clear or Run.
 #include "filter/MIDIFilter.h"

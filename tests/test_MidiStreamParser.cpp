@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI stream parser of the input hand-off: event sequences in, messages and store bytes out.
 #include "devices/MidiStreamParser.h"
 

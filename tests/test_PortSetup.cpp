@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port setup dialog TMIDI::SetupPorts over the virtual driver, answered by the test: lists,
 // preselection, what OK, Cancel and the close box write, layout and keyboard.
 #include "midi/DI_ZAVI_Vurezed.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store against a real settings file in a temporary configuration folder.
 #include "settings/RegUtils.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding of short messages into row texts: the documented cases and a sweep over every byte triple.
 #include "monitor/DecodeTables.h"
 #include "monitor/RowText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system MIDI driver end to end: a private JACK server, its example clients as peers, TMIDI on top.
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "widgets/MainForm.h"

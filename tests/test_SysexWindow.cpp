@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "System Exclusive" window and the status field against the real sysex store, fed through
 // the virtual driver and the monitor window's own notification path.
 #include "midi/DI_ZAVI_Vurezed.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device lists over scripted ALSA sequencer listings: this program's own ports are never
 // listed wherever they sort, indices survive Run, and each dialog or open lists once.
 #include "devices/RtMidiBackend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Button kinds: stock glyphs drawn here, stock captions, and the default/cancel/close roles.
 #include "widgets/BitBtn.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A push button with a kind: the kind gives the stock glyph, the caption and the window roles.
 #pragma once
 

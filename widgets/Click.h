@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connects a control's click event to a handler that takes the control as Sender.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Press and release of the left button over the label make one click; a release elsewhere makes none.
 #include "widgets/ClickableLabel.h"
 

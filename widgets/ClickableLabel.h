@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A label that reports a left-button click on it, so a label can serve as a link.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The modal failure box, or the test's catcher in its place.
 #include "widgets/ErrorBox.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one way the units report a failure to the user: a modal "Error!" box with an OK button.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Forms are laid out for "MS Sans Serif" and "Courier New". Where those are missing, fontconfig
 // would pick a wider face and cut captions at their fixed widths; the Liberation faces keep the
 // widths of the fonts the layout was made for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fonts the forms name, mapped to their metric twins where the desktop lacks them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paints button glyphs: the stock ones of the button kinds and the windows' own.
 #include "widgets/Glyph.h"
 

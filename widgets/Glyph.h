@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A 16 x 16 button glyph drawn in code on a transparent ground.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Applies a "short|long" hint: the short half as tool tip, the long half as status tip.
 #pragma once
 

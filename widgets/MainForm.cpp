@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Holds the main window for the units that address it without owning it.
 #include "widgets/MainForm.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's main window: the callback target of the input device and owner of its boxes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A titled group of radio buttons with a selected index, a free Tag and one click event.
 #pragma once
 

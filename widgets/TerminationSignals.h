@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns SIGTERM and SIGINT into a call on the UI thread, through a descriptor its event loop
 // watches, so that the program can end the way its Close button does.
 #pragma once

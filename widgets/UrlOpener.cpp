@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's link handler, or the test's catcher in its place.
 #include "widgets/UrlOpener.h"
 

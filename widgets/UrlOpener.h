@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hands a link (a mail link, a web page) to the desktop's own handler; tests catch it instead.
 #pragma once
 

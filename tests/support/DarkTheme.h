@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A dark desktop palette for the duration of a test, and the contrast of two colours as WCAG 2
 // defines it (1:1 to 21:1), to tell whether text reads on its background.
 #pragma once

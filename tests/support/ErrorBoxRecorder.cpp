@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Installs itself as the error-box catcher for its lifetime.
 #include "tests/support/ErrorBoxRecorder.h"
 

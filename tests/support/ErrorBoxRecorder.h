@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Catches the failure boxes during a test and remembers what they said, in order.
 #pragma once
 

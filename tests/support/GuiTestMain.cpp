@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry: a QApplication exists for every test, so widgets can be built and events posted.
 #include "widgets/FormFonts.h"
 

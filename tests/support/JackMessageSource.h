@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A JACK client of the test's own with one MIDI output port that plays the messages it is given.
 #pragma once
 

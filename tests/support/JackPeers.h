@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JACK clients of a test's own, in its process: one plays scripted events, cycle by cycle, the
 // other records what reaches it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A JACK client of the test's own with many MIDI ports, which also watches the server: how many
 // clients register while it is open, and what a port is connected to.
 #pragma once

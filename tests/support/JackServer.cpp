@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private JACK server (dummy driver) for a test, with the JACK example clients as peers.
 #include "tests/support/JackServer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for the main window in tests: its event() is the window procedure that hands the
 // device layer's notifications to MIDI.
 #pragma once

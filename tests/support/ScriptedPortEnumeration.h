@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Port lists an API reports, as the test scripts them: the ports of every client, this
 // program's own included, and which clients are this process's.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Points the settings store at a fresh temporary folder and restores the environment afterwards.
 #include "tests/support/TempSettings.h"
 

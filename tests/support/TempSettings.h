@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private settings folder for one test: XDG_CONFIG_HOME points at a fresh temporary folder.
 #pragma once
 

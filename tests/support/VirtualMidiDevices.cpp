@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scriptable MIDI driver for tests: devices made up by the test, scripted input through the
 // same notification path as the real driver, captured output and a log of every call.
 #include "tests/support/VirtualMidiDevices.h"
