@@ -18,7 +18,7 @@ void AddSysexAccess(QMainWindow* window, QStatusBar* statusBar)
         if (!sysexWindow) {
             sysexWindow = new SysexWindow(*watch, window);
             // The window reads the watch until its last moment, so it goes first.
-            QObject::connect(watch, &QObject::destroyed, sysexWindow, [sysexWindow] { delete sysexWindow; });
+            QObject::connect(watch, &SysexWatch::goingAway, sysexWindow, [sysexWindow] { delete sysexWindow; });
         }
         sysexWindow->show();
         sysexWindow->raise();

@@ -14,6 +14,11 @@ SysexWatch::SysexWatch(QObject* parent) : QObject(parent)
     refresh();
 }
 
+SysexWatch::~SysexWatch()
+{
+    emit goingAway();
+}
+
 const char* SysexWatch::bytes() const
 {
     return MIDI ? MIDI->SysexData.data() : nullptr;

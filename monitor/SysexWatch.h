@@ -15,6 +15,7 @@ public:
     static constexpr int IntervalMs = 250;
 
     explicit SysexWatch(QObject* parent = nullptr);
+    ~SysexWatch() override;
 
     const SysexIndex& index() const { return m_index; }
     // The store's bytes as last looked at; valid until the event loop runs again.
@@ -30,6 +31,8 @@ signals:
     void emptied();
     // Bytes arrived: messages from `firstNew` on are new, and the one before it may have grown.
     void grew(qsizetype firstNew);
+    // The watch is going while it is still whole: whatever reads it goes first.
+    void goingAway();
 
 private:
     SysexIndex m_index;
