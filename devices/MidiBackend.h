@@ -27,7 +27,7 @@ public:
     virtual void lost() = 0;
 
 protected:
-    ~MidiInputSink() = default;
+    virtual ~MidiInputSink() = default;
 };
 
 // An open input: it feeds its sink until destroyed, and not once its destructor has returned.

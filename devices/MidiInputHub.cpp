@@ -25,7 +25,7 @@ QEvent::Type drainType()
 }
 
 // The driver thread's side of one input: parse, copy into the rings, wake. Nothing else.
-class MidiInputHub::Sink final : public MidiInputSink {
+class MidiInputHub::Sink : public MidiInputSink {
 public:
     Sink(UiWake& wake, size_t recordCapacity, size_t sysexCapacity)
         : rings(recordCapacity, sysexCapacity), m_wake(wake)
