@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Sustained loss-free rate: steps of 2,000,000 note messages at rising rates from a JACK source of
+// our own into the monitor (the real window in this process, shown, thru on, echoing into a
+// counting sink of ours). A step is loss-free when every message is listed and echoed within a
+// second after it ends and the monitor's lost counters stay where they were. Late clients are read
+// from the JACK server's log, whose path is the argument.
+//   bench_sustained <server log>
+#include "bench/BurstSource.h"
+#include "bench/EchoSink.h"
+#include "bench/LateClients.h"
+#include "bench/MonitorSession.h"
+#include "bench/WaitFor.h"
+#include "devices/JackBackend.h"
+#include "midi/DI_ZAVI_Vurezed.h"
+#include "monitor/EventList.h"
+#include "monitor/Main.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr long StepMessages = 2'000'000;
+constexpr int SettleMilliseconds = 1000;
+// Long enough for any backlog the rings can hold to drain before the next step.
+constexpr int DrainMilliseconds = 15'000;
+constexpr long Rates[] = {250'000, 300'000, 350'000, 400'000, 450'000, 500'000};
+
+struct Xruns {
+    long monitor = 0;
+    long source = 0;
+    long sink = 0;
+};
+
+Xruns lateSince(const LateClients& late, const Xruns& before)
+{
+    return {late.count(QString::fromLatin1(JackBackend::ClientName)) - before.monitor,
+            late.count(QStringLiteral("bench_source")) - before.source,
+            late.count(QStringLiteral("bench_sink")) - before.sink};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_sustained <JACK server log>\n");
+        return 2;
+    }
+    LateClients late(QString::fromLocal8Bit(argv[1]));
+    BurstSource source;
+    EchoSink sink;
+    if (!source.active() || !sink.active()) {
+        std::fprintf(stderr, "bench_sustained: no JACK server\n");
+        return 1;
+    }
+    MonitorSession monitor(QStringLiteral("bench_source:out"), QStringLiteral("bench_sink:in"));
+    if (!monitor.running()) {
+        std::fprintf(stderr, "bench_sustained: ports not found\n");
+        return 1;
+    }
+    WaitFor([] { return false; }, 300);
+
+    EventList& list = *monitor.form().EventsList;
+    long lossFreeRate = 0;
+    Xruns upToLossFree;
+    for (const long rate : Rates) {
+        const long periods = std::lround(StepMessages / double(rate) * source.periodsPerSecond());
+        const qsizetype rowsBefore = list.RowCount();
+        const long echoesBefore = sink.received();
+        const quint64 lostInBefore = MIDI->lostInputCount();
+        const quint64 lostOutBefore = MIDI->lostOutputCount();
+        late.update();
+        const Xruns lateBefore = lateSince(late, {});
+
+        source.start(StepMessages, periods);
+        WaitFor([&] { return source.finished(); }, 120'000);
+        const long sent = source.sent();
+        const double offered = sent / source.seconds();
+        const auto complete = [&] {
+            return list.RowCount() - rowsBefore == sent && sink.received() - echoesBefore == sent;
+        };
+        QElapsedTimer sinceStep;
+        sinceStep.start();
+        const bool caughtUp = WaitFor(complete, SettleMilliseconds);
+        const qint64 behindMs = sinceStep.elapsed();
+        WaitFor(complete, DrainMilliseconds);
+        late.update();
+        const Xruns xruns = lateSince(late, lateBefore);
+        const quint64 lostIn = MIDI->lostInputCount() - lostInBefore;
+        const quint64 lostOut = MIDI->lostOutputCount() - lostOutBefore;
+        // A step JACK could not carry whole counts for no one.
+        const bool lossFree = sent == StepMessages && caughtUp && lostIn == 0 && lostOut == 0;
+        std::printf("step rate=%ld offered=%.0f sent=%ld listed=%lld echoed=%ld lost_in=%llu lost_out=%llu "
+                    "behind_ms=%lld monitor_xruns=%ld source_xruns=%ld sink_xruns=%ld %s\n",
+                    rate, offered, sent, static_cast<long long>(list.RowCount() - rowsBefore),
+                    sink.received() - echoesBefore, static_cast<unsigned long long>(lostIn),
+                    static_cast<unsigned long long>(lostOut), static_cast<long long>(behindMs), xruns.monitor,
+                    xruns.source, xruns.sink, lossFree ? "loss-free" : "lost/late");
+        std::fflush(stdout);
+        if (!lossFree)
+            break;
+        lossFreeRate = std::lround(offered);
+        upToLossFree = {upToLossFree.monitor + xruns.monitor, upToLossFree.source + xruns.source,
+                        upToLossFree.sink + xruns.sink};
+    }
+    std::printf("RESULT sustained msgs=%ld monitor_lossfree_msgs_per_s=%ld monitor_xruns=%ld source_xruns=%ld "
+                "sink_xruns=%ld\n",
+                StepMessages, lossFreeRate, upToLossFree.monitor, upToLossFree.source, upToLossFree.sink);
+    return 0;
+}
