@@ -7,15 +7,21 @@
 #include "devices/UiWake.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 
 #include <algorithm>
+#include <chrono>
 
 using namespace mm;
 
 namespace {
-// Notifications dispatched per wake before the event loop gets its turn again.
-constexpr int DrainBatch = 512;
+// Time for notifications per turn before the event loop gets its turn again: long enough that
+// the repaint each turn brings is a small share of a backlog, short enough that the window
+// answers at once.
+constexpr std::chrono::milliseconds DrainSlice{10};
+// Notifications between two looks at the clock.
+constexpr int ClockStride = 64;
 
 QEvent::Type drainType()
 {
@@ -329,7 +335,10 @@ void MidiInputHub::scheduleDrain()
 void MidiInputHub::drain()
 {
     m_drainPosted = false;
-    for (int n = 0; n < DrainBatch; ++n) {
+    const QDeadlineTimer slice(DrainSlice);
+    for (int n = 1;; ++n) {
+        if (n % ClockStride == 0 && slice.hasExpired())
+            break;
         if (m_waiting.empty()) {
             if (!takeNext())
                 return;
