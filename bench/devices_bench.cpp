@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How long the device lists take with many JACK ports: the setup dialog with 100 MIDI ports per
 // direction and with 2, and Run and Stop of the monitor window with 100, on the running server.
+#include "bench/MonitorSession.h"
 #include "bench/WaitFor.h"
 #include "devices/SystemBackends.h"
 #include "devices/SystemMidiDevices.h"
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/Main.h"
-#include "settings/RegUtils.h"
 #include "tests/support/JackPortBank.h"
-#include "tests/support/TempSettings.h"
 #include "widgets/BitBtn.h"
 
 #include <QApplication>
@@ -18,8 +17,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -71,33 +68,15 @@ double MedianSetup(int Ports, int* Registrations = nullptr)
     return Median(Times);
 }
 
-std::optional<int> IndexOf(quint32 Count, const std::function<QString(quint32)>& Name, const QString& Port)
-{
-    for (quint32 Index = 0; Index < Count; ++Index)
-        if (Name(Index) == Port)
-            return int(Index);
-    return std::nullopt;
-}
-
 // Median times of a click on Run and on Stop, thru on, input and output among 100 ports each.
 std::pair<double, double> MedianRunStop()
 {
     JackPortBank Bank(QStringLiteral("bench-ports"), 100);
-    TempSettings Settings;
-    SystemMidiDevices Devices(systemMidiBackends());
-    const auto In = IndexOf(Devices.inGetNumDevs(), [&](quint32 I) { return Devices.inGetDevName(I); },
-                            QStringLiteral("bench-ports:out-50"));
-    const auto Out = IndexOf(Devices.outGetNumDevs(), [&](quint32 I) { return Devices.outGetDevName(I); },
-                             QStringLiteral("bench-ports:in-50"));
-    if (!Bank.ready() || !In || !Out)
+    MonitorSession Monitor(QStringLiteral("bench-ports:out-50"), QStringLiteral("bench-ports:in-50"),
+                           MonitorSession::Start::Stopped);
+    if (!Bank.ready() || !Monitor.ready())
         return {-1, -1};
-    WriteIntegerSetting(MidiInPortValueName, *In);
-    WriteIntegerSetting(MidiOutPortValueName, *Out);
-    WriteIntegerSetting(MidiThruValueName, 1);
-    MidiUnit Unit(Devices);
-    TForm1 Form;
-    Form1 = &Form;
-    Form.show();
+    TForm1& Form = Monitor.form();
     std::vector<double> Runs;
     std::vector<double> Stops;
     bool Ran = true;
@@ -112,8 +91,6 @@ std::pair<double, double> MedianRunStop()
             WaitFor([] { return false; }, 50);
         }
     }
-    Form.close();
-    Form1 = nullptr;
     return Ran ? std::pair{Median(Runs), Median(Stops)} : std::pair{-1.0, -1.0};
 }
 

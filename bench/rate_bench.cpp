@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     Dump.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("jack_midi_dump"),
                                           QStringLiteral("bench_dump")});
     MonitorSession Monitor(QStringLiteral("bench_source:out"), QStringLiteral("bench_sink:in"));
-    if (!Monitor.running() || !WaitFor([&] {
+    if (!Monitor.ready() || !WaitFor([&] {
             return jack_port_by_name(Source.client(), "bench_dump:input") != nullptr;
         }, 5000)) {
         std::fprintf(stderr, "bench_rate: ports not found\n");

@@ -59,7 +59,7 @@ int main(int argc, char** argv)
         return 1;
     }
     MonitorSession monitor(QStringLiteral("bench_source:out"), QStringLiteral("bench_sink:in"));
-    if (!monitor.running()) {
+    if (!monitor.ready()) {
         std::fprintf(stderr, "bench_sustained: ports not found\n");
         return 1;
     }

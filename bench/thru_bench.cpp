@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     }
     const bool Ran = [&] {
         MonitorSession Monitor(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
-        if (!Monitor.running())
+        if (!Monitor.ready())
             return false;
         WaitFor([&] { return jack_port_by_name(Watcher, argv[1]) == nullptr; }, LongestTestMilliseconds);
         return true;

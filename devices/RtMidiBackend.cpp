@@ -1,22 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One MIDI API through RtMidi: the ALSA sequencer, JACK or WinMM.
+// One MIDI API through RtMidi: the ALSA sequencer or WinMM.
 #include "devices/RtMidiBackend.h"
 
 #include "devices/OwnClientNames.h"
 #include "devices/RtMidiClient.h"
 #include "devices/RtMidiPortEnumeration.h"
 
-#ifdef MONITOR_HAVE_JACK
-#include <jack/jack.h>
-#endif
-
 #include <optional>
 
 namespace {
-
-#ifdef MONITOR_HAVE_JACK
-void ignoreJackMessage(const char*) {}
-#endif
 
 // A port of this program would shift every later index between Setup and Run, and thru would
 // loop into the program's own input.
@@ -115,16 +107,7 @@ private:
 RtMidiBackend::RtMidiBackend(RtMidiApi api) : RtMidiBackend(api, makeRtMidiPortEnumeration(api)) {}
 
 RtMidiBackend::RtMidiBackend(RtMidiApi api, std::unique_ptr<PortEnumeration> enumeration)
-    : m_api(api), m_enumeration(std::move(enumeration))
-{
-#ifdef MONITOR_HAVE_JACK
-    // Without a server libjack prints on every attempt; an absent API says nothing.
-    if (api == RtMidiApi::Jack) {
-        jack_set_error_function(&ignoreJackMessage);
-        jack_set_info_function(&ignoreJackMessage);
-    }
-#endif
-}
+    : m_api(api), m_enumeration(std::move(enumeration)) {}
 
 RtMidiBackend::~RtMidiBackend() = default;
 

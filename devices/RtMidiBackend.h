@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One MIDI API through RtMidi: the ALSA sequencer, JACK or WinMM.
+// One MIDI API through RtMidi: the ALSA sequencer or WinMM.
 #pragma once
 
 #include "devices/MidiBackend.h"
@@ -7,7 +7,7 @@
 
 #include <memory>
 
-enum class RtMidiApi { AlsaSequencer, Jack, WindowsMultimedia };
+enum class RtMidiApi { AlsaSequencer, WindowsMultimedia };
 
 class RtMidiBackend : public MidiBackend {
 public:

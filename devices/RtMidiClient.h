@@ -24,8 +24,6 @@ inline RtMidi::Api toRtMidi(RtMidiApi api)
     switch (api) {
     case RtMidiApi::AlsaSequencer:
         return RtMidi::LINUX_ALSA;
-    case RtMidiApi::Jack:
-        return RtMidi::UNIX_JACK;
     case RtMidiApi::WindowsMultimedia:
         return RtMidi::WINDOWS_MM;
     }

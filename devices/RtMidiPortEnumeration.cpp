@@ -5,10 +5,6 @@
 #include "devices/OwnClientNames.h"
 #include "devices/RtMidiClient.h"
 
-#ifdef MONITOR_HAVE_JACK
-#include <jack/jack.h>
-#include <jack/midiport.h>
-#endif
 #ifdef MONITOR_HAVE_ALSA
 #include <alsa/asoundlib.h>
 #endif
@@ -16,12 +12,9 @@
 #include <unistd.h>
 #endif
 
-#include <atomic>
-
 namespace {
 
-// RtMidi names an ALSA port "client:port C:P", with the client's number C; a JACK port is
-// "client:port".
+// RtMidi names an ALSA port "client:port C:P", with the client's number C.
 std::string clientOf(RtMidiApi api, const std::string& portName)
 {
     switch (api) {
@@ -32,29 +25,11 @@ std::string clientOf(RtMidiApi api, const std::string& portName)
             return {};
         return portName.substr(space + 1, colon - space - 1);
     }
-    case RtMidiApi::Jack:
-        return portName.substr(0, portName.find(':'));
     case RtMidiApi::WindowsMultimedia:
         return {};
     }
     return {};
 }
-
-#ifdef MONITOR_HAVE_JACK
-// JACK gives a client whose name is taken the name with "-NN" added.
-bool isOwnJackClient(const std::string& client)
-{
-    for (const std::string* own : {&OwnClientNames::In, &OwnClientNames::Out, &OwnClientNames::List}) {
-        if (client == *own)
-            return true;
-        const std::string prefix = *own + "-";
-        if (client.size() > prefix.size() && client.starts_with(prefix)
-            && client.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
-            return true;
-    }
-    return false;
-}
-#endif
 
 class RtMidiPortEnumeration : public PortEnumeration {
 public:
@@ -64,10 +39,6 @@ public:
     {
         m_reader.reset();
         m_writer.reset();
-#ifdef MONITOR_HAVE_JACK
-        if (m_jack)
-            jack_client_close(m_jack);
-#endif
 #ifdef MONITOR_HAVE_ALSA
         if (m_sequencer)
             snd_seq_close(m_sequencer);
@@ -89,8 +60,6 @@ public:
         switch (m_api) {
         case RtMidiApi::AlsaSequencer:
             return ownSequencerClients();
-        case RtMidiApi::Jack:
-            return ownJackClients();
         case RtMidiApi::WindowsMultimedia:
             return {}; // WinMM never lists a program's own ports
         }
@@ -98,8 +67,7 @@ public:
     }
 
 private:
-    // The listers are made once the API answers and kept; a JACK server that went away takes them
-    // along, and the next listing looks for a new one.
+    // The listers are made once the API answers and kept.
     bool haveListers()
     {
         if (!apiAnswers())
@@ -120,42 +88,11 @@ private:
 #else
             return false;
 #endif
-        case RtMidiApi::Jack:
-            return jackAnswers();
         case RtMidiApi::WindowsMultimedia:
             return true;
         }
         return false;
     }
-
-    // RtMidi warns when no server runs: JACK is asked first, quietly, and only while no server
-    // has answered, so that a server started later is found.
-    bool jackAnswers()
-    {
-#ifdef MONITOR_HAVE_JACK
-        if (m_jack && m_jackGone.load()) {
-            m_reader.reset();
-            m_writer.reset();
-            jack_client_close(m_jack);
-            m_jack = nullptr;
-        }
-        if (!m_jack) {
-            jack_status_t status;
-            m_jack = jack_client_open(OwnClientNames::List.c_str(), JackNoStartServer, &status);
-            if (!m_jack)
-                return false;
-            m_jackGone = false;
-            jack_on_shutdown(m_jack, &RtMidiPortEnumeration::onJackShutdown, this);
-        }
-        return true;
-#else
-        return false;
-#endif
-    }
-
-#ifdef MONITOR_HAVE_JACK
-    static void onJackShutdown(void* self) { static_cast<RtMidiPortEnumeration*>(self)->m_jackGone = true; }
-#endif
 
     template <class Client>
     std::vector<EnumeratedPort> list(Client& lister)
@@ -197,31 +134,10 @@ private:
         return own;
     }
 
-    std::set<std::string> ownJackClients()
-    {
-        std::set<std::string> own;
-#ifdef MONITOR_HAVE_JACK
-        if (!m_jack)
-            return own;
-        const char** ports = jack_get_ports(m_jack, nullptr, JACK_DEFAULT_MIDI_TYPE, 0);
-        for (const char** port = ports; port && *port; ++port) {
-            const std::string client = clientOf(RtMidiApi::Jack, *port);
-            if (isOwnJackClient(client))
-                own.insert(client);
-        }
-        jack_free(ports);
-#endif
-        return own;
-    }
-
     RtMidiApi m_api;
     RtMidiErrorRecord m_errors;
     std::unique_ptr<RtMidiIn> m_reader;
     std::unique_ptr<RtMidiOut> m_writer;
-#ifdef MONITOR_HAVE_JACK
-    jack_client_t* m_jack = nullptr; // tells whether a server answers and when it goes away
-    std::atomic<bool> m_jackGone{false};
-#endif
 #ifdef MONITOR_HAVE_ALSA
     snd_seq_t* m_sequencer = nullptr; // asks which sequencer clients are this process's
 #endif

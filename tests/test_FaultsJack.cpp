@@ -10,9 +10,10 @@
 #include "devices/SystemBackends.h"
 #include "devices/SystemMidiDevices.h"
 #include "settings/RegUtils.h"
+#include "tests/support/DeviceLists.h"
 #include "tests/support/ErrorBoxRecorder.h"
 #include "tests/support/JackPeers.h"
-#include "tests/support/JackServer.h"
+#include "tests/support/PrivateJackServerTest.h"
 #include "tests/support/TempSettings.h"
 
 #include <QDeadlineTimer>
@@ -26,7 +27,6 @@
 #include <functional>
 #include <iostream>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -37,14 +37,10 @@ bool waitFor(const std::function<bool()>& condition)
     return QTest::qWaitFor(condition, 10000);
 }
 
-class MonitorOverFailingJack : public ::testing::Test {
+class MonitorOverFailingJack : public PrivateJackServerTest {
 protected:
-    void SetUp() override
+    void setUpOnServer() override
     {
-        if (!JackServer::installed())
-            GTEST_SKIP() << "jackd is not installed";
-        server = std::make_unique<JackServer>();
-        ASSERT_TRUE(server->running());
         startPeers();
         ASSERT_TRUE(storePortsOfPeers());
         devices = std::make_unique<SystemMidiDevices>(systemMidiBackends());
@@ -57,7 +53,6 @@ protected:
         form.reset();
         unit.reset();
         devices.reset();
-        server.reset();
     }
 
     void startPeers()
@@ -77,18 +72,10 @@ protected:
         if (!peersReady())
             return false;
         SystemMidiDevices lister(systemMidiBackends());
-        const auto in = position(lister.inGetNumDevs(), [&](quint32 i) { return lister.inGetDevName(i); }, "fault_source");
-        const auto out = position(lister.outGetNumDevs(), [&](quint32 i) { return lister.outGetDevName(i); }, "fault_sink");
-        return in && out && WriteIntegerSetting(MidiInPortValueName, *in) && WriteIntegerSetting(MidiOutPortValueName, *out);
-    }
-
-    template <class NameFn>
-    static std::optional<int> position(quint32 count, NameFn name, const QString& part)
-    {
-        for (quint32 i = 0; i < count; ++i)
-            if (name(i).contains(part))
-                return int(i);
-        return std::nullopt;
+        const int in = indexContaining(inputNames(lister), "fault_source");
+        const int out = indexContaining(outputNames(lister), "fault_sink");
+        return in >= 0 && out >= 0 && WriteIntegerSetting(MidiInPortValueName, in)
+            && WriteIntegerSetting(MidiOutPortValueName, out);
     }
 
     bool running() const { return form->btnRun->text() != "Run"; }
@@ -101,7 +88,6 @@ protected:
 
     TempSettings settings;
     ErrorBoxRecorder boxes;
-    std::unique_ptr<JackServer> server;
     QProcess* source = nullptr;
     std::unique_ptr<SystemMidiDevices> devices;
     std::unique_ptr<MidiUnit> unit;
@@ -120,9 +106,9 @@ TEST_F(MonitorOverFailingJack, ServerStoppingWithABacklogStopsTheMonitorOnceAndR
         SCOPED_TRACE(killed ? "SIGKILL" : "SIGTERM");
         auto player = std::make_unique<JackEventPlayer>("backlog_source");
         ASSERT_TRUE(player->ready());
-        const auto in = position(devices->inGetNumDevs(), [&](quint32 i) { return devices->inGetDevName(i); }, "backlog_source");
-        ASSERT_TRUE(in);
-        MIDI->InPortIndex = *in;
+        const int in = indexContaining(inputNames(*devices), "backlog_source");
+        ASSERT_GE(in, 0);
+        MIDI->InPortIndex = in;
         const qsizetype before = form->EventsList->RowCount();
         form->btnRun->click();
         ASSERT_TRUE(running());

@@ -6,7 +6,7 @@
 #include "devices/MidiInputHub.h"
 #include "devices/MidiNotifyEvent.h"
 #include "tests/support/JackPeers.h"
-#include "tests/support/JackServer.h"
+#include "tests/support/PrivateJackServerTest.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -163,14 +163,10 @@ MidiEvent bytesOf(quint32 row)
     return bytes;
 }
 
-class JackDriver : public ::testing::Test {
+class JackDriver : public PrivateJackServerTest {
 protected:
-    void SetUp() override
+    void setUpOnServer() override
     {
-        if (!JackServer::installed())
-            GTEST_SKIP() << "jackd is not installed";
-        server = std::make_unique<JackServer>();
-        ASSERT_TRUE(server->running());
         player = std::make_unique<JackEventPlayer>("player");
         recorder = std::make_unique<JackEventRecorder>("recorder");
         ASSERT_TRUE(player->ready() && recorder->ready());
@@ -184,7 +180,6 @@ protected:
         backend.reset();
         player.reset();
         recorder.reset();
-        server.reset();
     }
 
     // With `noteThread`, the input's thread is noted for the allocation count.
@@ -209,7 +204,6 @@ protected:
         handle = HMIDIIN{};
     }
 
-    std::unique_ptr<JackServer> server;
     std::unique_ptr<JackEventPlayer> player;
     std::unique_ptr<JackEventRecorder> recorder;
     MidiInputHub hub;

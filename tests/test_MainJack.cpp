@@ -8,9 +8,10 @@
 #include "devices/SystemBackends.h"
 #include "devices/SystemMidiDevices.h"
 #include "settings/RegUtils.h"
+#include "tests/support/DeviceLists.h"
 #include "tests/support/ErrorBoxRecorder.h"
-#include "tests/support/JackMessageSource.h"
-#include "tests/support/JackServer.h"
+#include "tests/support/JackPeers.h"
+#include "tests/support/PrivateJackServerTest.h"
 #include "tests/support/TempSettings.h"
 
 #include <QCheckBox>
@@ -20,29 +21,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 
 namespace {
 
-// The position of the first device whose name contains `part`.
-template <class CountFn, class NameFn>
-std::optional<int> deviceIndex(CountFn count, NameFn name, const QString& part)
-{
-    for (quint32 i = 0; i < count(); ++i)
-        if (name(i).contains(part))
-            return int(i);
-    return std::nullopt;
-}
-
 // A private server with a MIDI dump as the thru sink; the monitor's ports and thru are stored.
-class MonitorOverJack : public ::testing::Test {
+class MonitorOverJack : public PrivateJackServerTest {
 protected:
-    void SetUp() override
+    void setUpOnServer() override
     {
-        if (!JackServer::installed())
-            GTEST_SKIP() << "jackd is not installed";
-        server = std::make_unique<JackServer>();
-        ASSERT_TRUE(server->running());
         sink = server->startClient("jack_midi_dump", {"monitor_sink"});
         ASSERT_TRUE(server->waitForPort("monitor_sink:input"));
         devices = std::make_unique<SystemMidiDevices>(systemMidiBackends());
@@ -51,13 +37,11 @@ protected:
     // Stores the input whose name contains `source`, the dump as output, and thru on.
     void storePorts(const QString& source)
     {
-        const auto in = deviceIndex([&] { return devices->inGetNumDevs(); },
-                                    [&](quint32 i) { return devices->inGetDevName(i); }, source);
-        const auto out = deviceIndex([&] { return devices->outGetNumDevs(); },
-                                     [&](quint32 i) { return devices->outGetDevName(i); }, "monitor_sink");
-        ASSERT_TRUE(in && out);
-        ASSERT_TRUE(WriteIntegerSetting(MidiInPortValueName, *in));
-        ASSERT_TRUE(WriteIntegerSetting(MidiOutPortValueName, *out));
+        const int in = indexContaining(inputNames(*devices), source);
+        const int out = indexContaining(outputNames(*devices), "monitor_sink");
+        ASSERT_TRUE(in >= 0 && out >= 0);
+        ASSERT_TRUE(WriteIntegerSetting(MidiInPortValueName, in));
+        ASSERT_TRUE(WriteIntegerSetting(MidiOutPortValueName, out));
         ASSERT_TRUE(WriteIntegerSetting(MidiThruValueName, 1));
     }
 
@@ -86,7 +70,6 @@ protected:
     }
 
     TempSettings settings;
-    std::unique_ptr<JackServer> server;
     QProcess* sink = nullptr;
     QByteArray dumped;
     std::unique_ptr<SystemMidiDevices> devices;
@@ -129,20 +112,20 @@ TEST_F(MonitorOverJack, EveryKindIsListedAndEchoedAsReceived)
         {{0xFD}, "fd"},                   {{0xF7}, "f7"},          {{0x3C, 0x40}, "3c 40"},
         {{0x40}, "40"},                   {{0x05, 0x07, 0x09}, "05 07 09"},
     };
-    JackMessageSource source("monitor_kinds");
+    JackEventPlayer source("monitor_kinds");
     ASSERT_TRUE(source.ready());
     storePorts("monitor_kinds");
     {
         MidiUnit unit(*devices);
         TForm1 form;
         form.btnRun->click();
-        std::vector<std::vector<unsigned char>> played;
+        std::vector<MidiEvent> played;
         QStringList expected;
         for (const auto& [in, out] : cases) {
             played.push_back(in);
             expected.append(out);
         }
-        source.play(played);
+        source.play({played});
         ASSERT_TRUE(QTest::qWaitFor([&] { return form.EventsList->RowCount() >= qsizetype(played.size()); }, 10000))
             << "rows listed: " << form.EventsList->RowCount();
         EXPECT_TRUE(QTest::qWaitFor([&] { return dumpedEvents().size() >= expected.size(); }, 10000));

@@ -4,21 +4,20 @@
 #include "widgets/MainForm.h"
 #include "devices/SystemBackends.h"
 #include "devices/SystemMidiDevices.h"
+#include "tests/support/DeviceLists.h"
 #include "tests/support/ErrorBoxRecorder.h"
+#include "tests/support/JackPeers.h"
 #include "tests/support/JackPortBank.h"
-#include "tests/support/JackMessageSource.h"
-#include "tests/support/JackServer.h"
 #include "tests/support/MidiRoutingWindow.h"
+#include "tests/support/PrivateJackServerTest.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QTimer>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QTest>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -29,16 +28,9 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int milliseconds = 5000)
+bool waitFor(const std::function<bool()>& done)
 {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return true;
+    return QTest::qWaitFor(done, 5000);
 }
 
 // Runs `action` with this process's stdout and stderr going to a file; answers what was written.
@@ -96,19 +88,10 @@ TEST(SystemMidiDevices, WithoutAServerListsNothingQuietlyAndStartsNone)
     EXPECT_NE(lsp.exitCode(), 0) << "a JACK server was started";
 }
 
-int indexOf(const QStringList& names, const QString& name)
-{
-    return int(names.indexOf(name));
-}
-
-class JackEndToEnd : public ::testing::Test {
+class JackEndToEnd : public PrivateJackServerTest {
 protected:
-    void SetUp() override
+    void setUpOnServer() override
     {
-        if (!JackServer::installed())
-            GTEST_SKIP() << "jackd is not installed";
-        server = std::make_unique<JackServer>();
-        ASSERT_TRUE(server->running()) << "the private JACK server did not answer";
         devices = std::make_unique<SystemMidiDevices>(systemMidiBackends());
         SetMainForm(&window);
         unit = std::make_unique<MidiUnit>(*devices);
@@ -120,28 +103,8 @@ protected:
         QCoreApplication::processEvents();
         SetMainForm(nullptr);
         devices.reset();
-        server.reset();
     }
 
-    QStringList inputNames()
-    {
-        QStringList names;
-        const quint32 count = devices->inGetNumDevs();
-        for (quint32 i = 0; i < count; ++i)
-            names.append(devices->inGetDevName(i));
-        return names;
-    }
-
-    QStringList outputNames()
-    {
-        QStringList names;
-        const quint32 count = devices->outGetNumDevs();
-        for (quint32 i = 0; i < count; ++i)
-            names.append(devices->outGetDevName(i));
-        return names;
-    }
-
-    std::unique_ptr<JackServer> server;
     std::unique_ptr<SystemMidiDevices> devices;
     MidiRoutingWindow window;
     std::unique_ptr<MidiUnit> unit;
@@ -151,8 +114,8 @@ TEST_F(JackEndToEnd, NotesFromASequencerReachOnShortMessage)
 {
     server->startClient("jack_midiseq", {"seq", "24000", "0", "60", "8000", "12000", "63", "8000"});
     ASSERT_TRUE(server->waitForPort("seq:out"));
-    const int index = indexOf(inputNames(), "seq:out");
-    ASSERT_GE(index, 0) << inputNames().join(", ").toStdString();
+    const int index = int(inputNames(*devices).indexOf("seq:out"));
+    ASSERT_GE(index, 0) << inputNames(*devices).join(", ").toStdString();
 
     QList<std::array<int, 3>> notes;
     MIDI->OnShortMessage = [&](QObject*, quint8 status, quint8 data1, quint8 data2) {
@@ -171,8 +134,8 @@ TEST_F(JackEndToEnd, SentMessagesReachAMidiDump)
 {
     QProcess* dump = server->startClient("jack_midi_dump", {"dump"});
     ASSERT_TRUE(server->waitForPort("dump:input"));
-    const int index = indexOf(outputNames(), "dump:input");
-    ASSERT_GE(index, 0) << outputNames().join(", ").toStdString();
+    const int index = int(outputNames(*devices).indexOf("dump:input"));
+    ASSERT_GE(index, 0) << outputNames(*devices).join(", ").toStdString();
 
     MIDI->OutPortIndex = index;
     ASSERT_TRUE(MIDI->OpenOut());
@@ -190,9 +153,9 @@ TEST_F(JackEndToEnd, SentMessagesReachAMidiDump)
 
 TEST_F(JackEndToEnd, SystemExclusiveArrivesWholeInSysexData)
 {
-    JackMessageSource source("sysex-source");
+    JackEventPlayer source("sysex-source");
     ASSERT_TRUE(source.ready());
-    const int index = indexOf(inputNames(), source.portName());
+    const int index = int(inputNames(*devices).indexOf(source.portName()));
     ASSERT_GE(index, 0);
     MIDI->InPortIndex = index;
     ASSERT_TRUE(MIDI->OpenIn());
@@ -202,7 +165,7 @@ TEST_F(JackEndToEnd, SystemExclusiveArrivesWholeInSysexData)
         message[i] = static_cast<unsigned char>(i % 128);
     message.front() = 0xF0;
     message.back() = 0xF7;
-    source.play({message});
+    source.play({{message}});
     EXPECT_TRUE(waitFor([&] { return MIDI->SysexLength == 600; })) << MIDI->SysexLength;
     EXPECT_EQ(MIDI->SysexData, TSysexArray(message.begin(), message.end()));
 }
@@ -213,9 +176,11 @@ TEST_F(JackEndToEnd, DeviceListsShowThePortsOfTheServer)
     server->startClient("jack_midi_dump", {"dump"});
     ASSERT_TRUE(server->waitForPort("dump:input"));
     ASSERT_TRUE(server->waitForPort("a-rather-long-sequencer-client-name:out"));
-    EXPECT_TRUE(inputNames().contains("a-rather-long-sequencer-client-n")) << inputNames().join(", ").toStdString();
-    EXPECT_TRUE(outputNames().contains("dump:input")) << outputNames().join(", ").toStdString();
-    for (const QString& name : inputNames() + outputNames())
+    const QStringList inputs = inputNames(*devices);
+    const QStringList outputs = outputNames(*devices);
+    EXPECT_TRUE(inputs.contains("a-rather-long-sequencer-client-n")) << inputs.join(", ").toStdString();
+    EXPECT_TRUE(outputs.contains("dump:input")) << outputs.join(", ").toStdString();
+    for (const QString& name : inputs + outputs)
         EXPECT_LE(name.size(), 32);
 }
 
@@ -223,13 +188,13 @@ TEST_F(JackEndToEnd, DeviceListsShowThePortsOfTheServer)
 // ports, where the monitor's own input would stand once it is open.
 TEST_F(JackEndToEnd, AStoredIndexPastTheEndFailsAndNeverConnectsTheMonitorToItself)
 {
-    JackMessageSource source("stale-index-source");
+    JackEventPlayer source("stale-index-source");
     ASSERT_TRUE(source.ready());
     server->startClient("jack_midi_dump", {"dump"});
     ASSERT_TRUE(server->waitForPort("dump:input"));
-    const int in = indexOf(inputNames(), source.portName());
+    const int in = int(inputNames(*devices).indexOf(source.portName()));
     ASSERT_GE(in, 0);
-    const QStringList outputsBefore = outputNames();
+    const QStringList outputsBefore = outputNames(*devices);
     ErrorBoxRecorder boxes;
     int listed = 0;
     MIDI->OnShortMessage = [&](QObject*, quint8 status, quint8 data1, quint8 data2) {
@@ -241,12 +206,12 @@ TEST_F(JackEndToEnd, AStoredIndexPastTheEndFailsAndNeverConnectsTheMonitorToItse
     ASSERT_TRUE(MIDI->OpenIn());
     EXPECT_FALSE(MIDI->OpenOut());
     EXPECT_EQ(boxes.texts(), QStringList{"MIDI Out port error!"});
-    EXPECT_EQ(outputNames(), outputsBefore) << "the monitor's own input is listed";
+    EXPECT_EQ(outputNames(*devices), outputsBefore) << "the monitor's own input is listed";
 
     JackPortBank watcher("stale-index-watcher", 0);
     ASSERT_TRUE(watcher.ready());
     for (int note = 60; note < 63; ++note) {
-        source.play({{0x90, static_cast<unsigned char>(note), 0x40}});
+        source.play({{{0x90, static_cast<unsigned char>(note), 0x40}}});
         ASSERT_TRUE(waitFor([&] { return listed == note - 59; })) << listed;
     }
     QTest::qWait(300);
@@ -274,7 +239,7 @@ TEST_F(JackEndToEnd, OneSetupOverAHundredPortsRegistersAtMostFourClients)
     setup();
     const int first = bank.registrations();
     EXPECT_LE(first, 4);
-    EXPECT_GE(inputNames().size(), 100);
+    EXPECT_GE(inputNames(*devices).size(), 100);
     setup();
     EXPECT_EQ(bank.registrations(), first) << "a second Setup registered clients again";
 }

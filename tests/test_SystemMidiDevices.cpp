@@ -4,6 +4,7 @@
 #include "devices/RtMidiBackend.h"
 #include "devices/SystemMidiDevices.h"
 #include "midi/DI_ZAVI_Vurezed.h"
+#include "tests/support/DeviceLists.h"
 #include "tests/support/ErrorBoxRecorder.h"
 #include "tests/support/MidiRoutingWindow.h"
 #include "tests/support/ScriptedPortEnumeration.h"
@@ -30,31 +31,14 @@ protected:
         std::vector<std::unique_ptr<MidiBackend>> backends;
         backends.push_back(std::make_unique<RtMidiBackend>(RtMidiApi::AlsaSequencer,
                                                            std::make_unique<ScriptedPortEnumeration>(alsa)));
-        backends.push_back(
-            std::make_unique<RtMidiBackend>(RtMidiApi::Jack, std::make_unique<ScriptedPortEnumeration>(jack)));
+        // The API listed after the sequencer, as JACK is on Linux; only its listing matters here.
+        backends.push_back(std::make_unique<RtMidiBackend>(RtMidiApi::AlsaSequencer,
+                                                           std::make_unique<ScriptedPortEnumeration>(nextApi)));
         devices = std::make_unique<SystemMidiDevices>(std::move(backends));
     }
 
-    QStringList inputNames()
-    {
-        QStringList names;
-        const quint32 count = devices->inGetNumDevs();
-        for (quint32 i = 0; i < count; ++i)
-            names.append(devices->inGetDevFullName(i));
-        return names;
-    }
-
-    QStringList outputNames()
-    {
-        QStringList names;
-        const quint32 count = devices->outGetNumDevs();
-        for (quint32 i = 0; i < count; ++i)
-            names.append(devices->outGetDevFullName(i));
-        return names;
-    }
-
     ScriptedPorts alsa;
-    ScriptedPorts jack;
+    ScriptedPorts nextApi;
     std::unique_ptr<SystemMidiDevices> devices;
 };
 
@@ -71,8 +55,8 @@ TEST_F(ScriptedSequencer, OwnPortsAreNeverListedWhereverTheySort)
         {"at the start", 128, 130, 131},
         {"at the end", 130, 128, 129},
     };
-    jack.readable = {{"seq:out", "seq"}};
-    jack.writable = {{"dump:input", "dump"}};
+    nextApi.readable = {{"seq:out", "seq"}};
+    nextApi.writable = {{"dump:input", "dump"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
         const auto keys = sequencerPort("Keys", "Keys out", c.first);
@@ -83,8 +67,8 @@ TEST_F(ScriptedSequencer, OwnPortsAreNeverListedWhereverTheySort)
         alsa.own = {std::to_string(c.own), std::to_string(c.own + 1)};
         alsa.readable = {keys, pads};
         alsa.writable = {synth, drums};
-        const QStringList inBefore = inputNames();
-        const QStringList outBefore = outputNames();
+        const QStringList inBefore = inputFullNames(*devices);
+        const QStringList outBefore = outputFullNames(*devices);
         EXPECT_EQ(inBefore, (QStringList{"Keys:Keys out " + QString::number(c.first) + ":0",
                                          "Pads:Pads out " + QString::number(c.second) + ":0", "seq:out"}));
 
@@ -95,8 +79,8 @@ TEST_F(ScriptedSequencer, OwnPortsAreNeverListedWhereverTheySort)
         alsa.writable = {synth, drums, ownIn};
         std::ranges::sort(alsa.readable, {}, [](const EnumeratedPort& p) { return std::stoi(p.client); });
         std::ranges::sort(alsa.writable, {}, [](const EnumeratedPort& p) { return std::stoi(p.client); });
-        EXPECT_EQ(inputNames(), inBefore);
-        EXPECT_EQ(outputNames(), outBefore);
+        EXPECT_EQ(inputFullNames(*devices), inBefore);
+        EXPECT_EQ(outputFullNames(*devices), outBefore);
     }
 }
 
@@ -105,7 +89,7 @@ TEST_F(ScriptedSequencer, AnotherProgramsPortOfTheSameNameIsListed)
     alsa.own = {"129"};
     alsa.writable = {sequencerPort("DA ZIDA Vevuzav In", "input", 129),
                      sequencerPort("DA ZIDA Vevuzav In", "input", 130)};
-    EXPECT_EQ(outputNames(), QStringList{"DA ZIDA Vevuzav In:input 130:0"});
+    EXPECT_EQ(outputFullNames(*devices), QStringList{"DA ZIDA Vevuzav In:input 130:0"});
 }
 
 TEST_F(ScriptedSequencer, EachDialogAndEachOpenListsOnce)
@@ -126,7 +110,7 @@ TEST_F(ScriptedSequencer, EachDialogAndEachOpenListsOnce)
     mm::HMIDIOUT output{};
     EXPECT_EQ(devices->outOpen(&output, outputs, devices->createEvent()), mm::MMSYSERR_BADDEVICEID);
     EXPECT_EQ(alsa.listings, 3);
-    EXPECT_EQ(jack.listings, 3);
+    EXPECT_EQ(nextApi.listings, 3);
 }
 
 class StoredIndexPastTheEnd : public ScriptedSequencer {
