@@ -70,6 +70,7 @@ public:
         auto connection = std::make_shared<Connection>(client);
         jack_set_process_callback(client, &Connection::process, connection.get());
         jack_on_shutdown(client, &Connection::shutdown, connection.get());
+        jack_set_xrun_callback(client, &Connection::xrun, connection.get());
         if (jack_activate(client) != 0)
             return nullptr;
         return connection;
@@ -86,6 +87,7 @@ public:
 
     jack_client_t* client() const { return m_client; }
     bool serverGone() const { return m_serverGone.load(std::memory_order_acquire); }
+    quint64 xruns() const { return m_xruns.load(std::memory_order_relaxed); }
 
     // A client whose server stopped may only be closed.
     void unregister(jack_port_t* port)
@@ -187,12 +189,20 @@ private:
         connection->m_left.fetch_add(1);
     }
 
+    // The client's notification thread: the server skipped a period somewhere in its graph.
+    static int xrun(void* self)
+    {
+        static_cast<Connection*>(self)->m_xruns.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
+
     jack_client_t* m_client;
     std::array<std::atomic<InputRoute*>, RouteCount> m_inputs{};
     std::array<std::atomic<OutputRoute*>, RouteCount> m_outputs{};
     std::atomic<std::uint64_t> m_entered{0};
     std::atomic<std::uint64_t> m_left{0};
     std::atomic<bool> m_serverGone{false};
+    std::atomic<quint64> m_xruns{0};
 };
 
 namespace {
@@ -274,8 +284,10 @@ JackBackend::~JackBackend() = default;
 
 std::shared_ptr<JackBackend::Connection> JackBackend::connection()
 {
-    if (m_connection && m_connection->serverGone())
+    if (m_connection && m_connection->serverGone()) {
+        m_pastXruns += m_connection->xruns();
         m_connection.reset();
+    }
     if (!m_connection)
         m_connection = Connection::open();
     return m_connection;
@@ -297,6 +309,11 @@ std::vector<MidiPortInfo> JackBackend::ports(unsigned long flags)
     }
     jack_free(names);
     return found;
+}
+
+quint64 JackBackend::xrunCount()
+{
+    return m_pastXruns + (m_connection ? m_connection->xruns() : 0);
 }
 
 std::vector<MidiPortInfo> JackBackend::inputPorts()

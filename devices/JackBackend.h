@@ -24,6 +24,7 @@ public:
     std::vector<MidiPortInfo> outputPorts() override;
     std::unique_ptr<MidiInputPort> openInput(const MidiPortInfo& port, MidiInputSink& sink) override;
     std::unique_ptr<MidiOutputPort> openOutput(const MidiPortInfo& port) override;
+    quint64 xrunCount() override;
 
 private:
     class Connection;
@@ -36,4 +37,6 @@ private:
     std::vector<MidiPortInfo> ports(unsigned long flags);
 
     std::shared_ptr<Connection> m_connection;
+    // Those of the clients of servers that stopped.
+    quint64 m_pastXruns = 0;
 };

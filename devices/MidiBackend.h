@@ -56,4 +56,8 @@ public:
     // Null when the port cannot be opened (gone since it was listed, refused).
     virtual std::unique_ptr<MidiInputPort> openInput(const MidiPortInfo& port, MidiInputSink& sink) = 0;
     virtual std::unique_ptr<MidiOutputPort> openOutput(const MidiPortInfo& port) = 0;
+
+    // Periods the API's server skipped since this backend was made (JACK's xruns): whatever
+    // passed in them may be gone without any ring of ours knowing.
+    virtual quint64 xrunCount() { return 0; }
 };

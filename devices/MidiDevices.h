@@ -49,6 +49,9 @@ public:
     // its server gone).
     virtual quint64 inLostCount() = 0;
     virtual quint64 outLostCount() = 0;
+    // Periods a MIDI server skipped since this layer was made (JACK's xruns): messages in them
+    // may be lost before they reach this layer.
+    virtual quint64 xrunCount() = 0;
 
     // The output device's event object.
     virtual mm::HANDLE createEvent() = 0;

@@ -201,6 +201,14 @@ quint64 SystemMidiDevices::outLostCount()
     return m_outLost;
 }
 
+quint64 SystemMidiDevices::xrunCount()
+{
+    quint64 xruns = 0;
+    for (const auto& backend : m_backends)
+        xruns += backend->xrunCount();
+    return xruns;
+}
+
 MMRESULT SystemMidiDevices::outClose(HMIDIOUT handle)
 {
     return m_outputs.erase(quintptr(handle)) ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;

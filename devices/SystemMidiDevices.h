@@ -39,6 +39,7 @@ public:
 
     quint64 inLostCount() override;
     quint64 outLostCount() override;
+    quint64 xrunCount() override;
 
     mm::HANDLE createEvent() override;
     bool closeHandle(mm::HANDLE event) override;

@@ -163,6 +163,11 @@ quint64 TMIDI::lostOutputCount()
     return m_devices.outLostCount();
 }
 
+quint64 TMIDI::xrunCount()
+{
+    return m_devices.xrunCount();
+}
+
 int TMIDI::ownHeaderIndex(quintptr address) const
 {
     const auto first = reinterpret_cast<quintptr>(InHeaders.data());

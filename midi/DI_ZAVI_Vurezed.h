@@ -38,6 +38,7 @@ public:
     // Ours: messages the device layer dropped since it was made, received and sent.
     quint64 lostInputCount();
     quint64 lostOutputCount();
+    quint64 xrunCount();
 
     qint32 InPortIndex = 0;
     QString InPortName = QStringLiteral("No MIDI In port");

@@ -31,7 +31,7 @@ void LostCountField::restart()
 void LostCountField::refresh()
 {
     const Counts now = m_read();
-    const QString shown = describe({now.input - m_base.input, now.output - m_base.output});
+    const QString shown = describe({now.input - m_base.input, now.output - m_base.output, now.xruns - m_base.xruns});
     if (shown != text())
         setText(shown);
 }
@@ -45,5 +45,9 @@ QString LostCountField::describe(Counts lost)
         parts.append(QStringLiteral("%1 lost (input overflow)").arg(english.toString(lost.input)));
     if (lost.output > 0)
         parts.append(QStringLiteral("%1 lost (output overflow)").arg(english.toString(lost.output)));
+    if (lost.xruns == 1)
+        parts.append(QStringLiteral("1 JACK xrun"));
+    else if (lost.xruns > 1)
+        parts.append(QStringLiteral("%1 JACK xruns").arg(english.toString(lost.xruns)));
     return parts.join(QStringLiteral(", "));
 }

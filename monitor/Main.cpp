@@ -108,7 +108,8 @@ TForm1::TForm1(QWidget* parent)
     AddSysexAccess(this, StatusBar1);
     AddListSaving(this, EventsList);
     m_lostCount = new LostCountField([] {
-        return MIDI ? LostCountField::Counts{MIDI->lostInputCount(), MIDI->lostOutputCount()} : LostCountField::Counts{};
+        return MIDI ? LostCountField::Counts{MIDI->lostInputCount(), MIDI->lostOutputCount(), MIDI->xrunCount()}
+                    : LostCountField::Counts{};
     });
     StatusBar1->addPermanentWidget(m_lostCount);
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The JACK driver on libjack with the input hand-off, against a private server: event sequences
-// in, rows, store bytes and thru out; own ports never listed; no server; the server stopping; and
-// no allocation on JACK's realtime thread.
+// in, rows, store bytes and thru out; own ports never listed; no server; the server stopping; the
+// server's skipped periods counted; and no allocation on JACK's realtime thread.
 #include "devices/JackBackend.h"
 #include "devices/MidiInputHub.h"
 #include "devices/MidiNotifyEvent.h"
@@ -13,12 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <jack/jack.h>
+
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <optional>
 #include <pthread.h>
+#include <thread>
 
 using namespace mm;
 
@@ -134,6 +138,41 @@ public:
 
 private:
     MidiInputSink& m_next;
+};
+
+// A client of the server's graph that overruns one period when asked, as a busy plug-in would.
+class LatePeer {
+public:
+    LatePeer()
+    {
+        m_client = jack_client_open("late_peer", JackNoStartServer, nullptr);
+        if (!m_client)
+            return;
+        jack_set_process_callback(m_client, &LatePeer::process, this);
+        m_ready = jack_activate(m_client) == 0;
+    }
+    ~LatePeer()
+    {
+        if (m_client)
+            jack_client_close(m_client);
+    }
+    bool ready() const { return m_ready; }
+    void overrun() { m_overrun = true; }
+
+private:
+    static int process(jack_nframes_t frames, void* self)
+    {
+        auto* peer = static_cast<LatePeer*>(self);
+        if (peer->m_overrun.exchange(false)) {
+            const auto period = std::chrono::microseconds(1'000'000ULL * frames / jack_get_sample_rate(peer->m_client));
+            std::this_thread::sleep_for(3 * period);
+        }
+        return 0;
+    }
+
+    jack_client_t* m_client = nullptr;
+    bool m_ready = false;
+    std::atomic<bool> m_overrun{false};
 };
 
 std::optional<MidiPortInfo> find(const std::vector<MidiPortInfo>& ports, const QString& name)
@@ -337,6 +376,18 @@ TEST_F(JackDriver, ServerStoppingTellsTheInputAndOutputsRefuseThenAFreshServerSe
     player->play({{{0x91, 0x3D, 0x65}}});
     EXPECT_TRUE(QTest::qWaitFor([&] { return monitor->rows.size() == 1 && recorder->count() == 1; }, 5000));
     EXPECT_EQ(monitor->lostNotifications, 1);
+}
+
+// Whatever passed in a skipped period may be gone unseen: the driver counts the server's xruns,
+// the monitor's own client late or another.
+TEST_F(JackDriver, PeriodsTheServerSkipsAreCounted)
+{
+    openPorts();
+    LatePeer peer;
+    ASSERT_TRUE(peer.ready());
+    const quint64 before = backend->xrunCount();
+    peer.overrun();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backend->xrunCount() > before; }, 5000));
 }
 
 TEST_F(JackDriver, TheProcessThreadAllocatesNothingDuringABurst)

@@ -117,12 +117,29 @@ TEST_F(MonitorLosing, DroppedMessagesShowAtTheRightUntilClearOrRun)
     EXPECT_EQ(field->text(), QString()) << "Run starts counting afresh";
 }
 
+TEST_F(MonitorLosing, ServerXrunsShowBesideTheLossesUntilClearOrRun)
+{
+    ASSERT_NE(field, nullptr);
+    devices.addXruns(4);
+    form->btnRun->click();
+    devices.addXruns(3);
+    field->refresh();
+    EXPECT_EQ(field->text(), "3 JACK xruns") << "only those since Run";
+
+    form->btnClear->click();
+    devices.addXruns(1);
+    field->refresh();
+    EXPECT_EQ(field->text(), "1 JACK xrun");
+}
+
 TEST(LostCountText, GroupsThousandsAndNamesTheSide)
 {
     EXPECT_EQ(LostCountField::describe({0, 0}), QString());
     EXPECT_EQ(LostCountField::describe({1234, 0}), "1,234 lost (input overflow)");
     EXPECT_EQ(LostCountField::describe({0, 1234567}), "1,234,567 lost (output overflow)");
     EXPECT_EQ(LostCountField::describe({5, 6}), "5 lost (input overflow), 6 lost (output overflow)");
+    EXPECT_EQ(LostCountField::describe({0, 0, 1}), "1 JACK xrun");
+    EXPECT_EQ(LostCountField::describe({0, 2, 1500}), "2 lost (output overflow), 1,500 JACK xruns");
 }
 
 } // namespace

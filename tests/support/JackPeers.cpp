@@ -50,7 +50,9 @@ int JackEventPlayer::process(unsigned frames, void* self)
     void* buffer = jack_port_get_buffer(player->m_port, frames);
     jack_midi_clear_buffer(buffer);
     const size_t next = player->m_next.load();
-    if (next >= player->m_count.load(std::memory_order_acquire))
+    // A connection made just before reaches the graph at some later cycle's start; events of
+    // a cycle without it would go nowhere.
+    if (next >= player->m_count.load(std::memory_order_acquire) || jack_port_connected(player->m_port) == 0)
         return 0;
     jack_nframes_t time = 0;
     for (const MidiEvent& event : player->m_cycles[next]) {

@@ -23,7 +23,8 @@ public:
 
     bool ready() const { return m_port != nullptr; }
     QString portName() const;
-    // Plays the events of one entry per process cycle, from the next cycle on.
+    // Plays the events of one entry per process cycle, from the next cycle in which its port is
+    // connected on.
     void play(std::vector<std::vector<MidiEvent>> cycles);
     bool done() const;
 

@@ -249,6 +249,11 @@ quint64 VirtualMidiDevices::outLostCount()
     return m_outLost;
 }
 
+quint64 VirtualMidiDevices::xrunCount()
+{
+    return m_xruns.load();
+}
+
 HANDLE VirtualMidiDevices::createEvent()
 {
     log("createEvent");

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -33,6 +34,8 @@ public:
     void loseInput(quint32 deviceId);
     // A full output refuses what it is sent, and counts it lost.
     void setOutputFull(quint32 deviceId, bool full);
+    // Any thread: the server skipped `count` periods.
+    void addXruns(quint64 count) { m_xruns += count; }
 
     // The bytes each outShortMsg put on the wire of output device `deviceId`, in order.
     QList<QByteArray> sentTo(quint32 deviceId) const;
@@ -66,6 +69,7 @@ public:
 
     quint64 inLostCount() override;
     quint64 outLostCount() override;
+    quint64 xrunCount() override;
 
     mm::HANDLE createEvent() override;
     bool closeHandle(mm::HANDLE event) override;
@@ -93,5 +97,6 @@ private:
     std::set<quintptr> m_events;
     quintptr m_lastHandle = 0;
     quint64 m_outLost = 0;
+    std::atomic<quint64> m_xruns{0};
     QStringList m_calls;
 };
