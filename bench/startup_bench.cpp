@@ -13,6 +13,7 @@
 #include "monitor/Main.h"
 #include "devices/SystemBackends.h"
 #include "devices/SystemMidiDevices.h"
+#include "widgets/FontConfigPreload.h"
 #endif
 
 #include <QApplication>
@@ -56,6 +57,9 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 2;
     FirstPaint Watcher(std::atoll(argv[1]));
+#ifndef BENCH_BARE_WINDOW
+    FontConfigPreload FontConfig;
+#endif
     int QtArgc = 1;
     QApplication App(QtArgc, argv);
 #ifdef BENCH_BARE_WINDOW
@@ -70,6 +74,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("DA ZIDA Vevuzav v2.0"));
     SystemMidiDevices Devices(systemMidiBackends());
     MidiUnit Unit(Devices);
+    FontConfig.wait();
     TForm1 Form;
     Form1 = &Form;
     Form.EventsList->viewport()->installEventFilter(&Watcher);

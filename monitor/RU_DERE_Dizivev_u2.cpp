@@ -3,6 +3,7 @@
 #include "about/ProgramPicture.h"
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/Main.h"
+#include "widgets/FontConfigPreload.h"
 #include "widgets/FormFonts.h"
 #include "widgets/TerminationSignals.h"
 #include "devices/SystemBackends.h"
@@ -13,6 +14,7 @@
 
 int main(int, char** argv)
 {
+    FontConfigPreload fontConfig;
     // The command line is not read: Qt is handed the program name alone.
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
@@ -25,6 +27,7 @@ int main(int, char** argv)
 
     SystemMidiDevices devices(systemMidiBackends());
     MidiUnit midiUnit(devices);
+    fontConfig.wait();
     int exitCode = 0;
     {
         TForm1 form;
