@@ -86,6 +86,11 @@ bool StoreValueText(const QString& keyPath, const QString& valueName, const QStr
     const std::optional<QByteArray> newText = WithIniValue(oldText, valueName, valueText);
     if (!newText)
         return false;
+    // A file that already holds the value as it would be written is left as it stands: replacing
+    // it would only flush the same bytes to disk, the slowest step of a write. The lock and the
+    // file's write permission were checked all the same, so such a write fails where another does.
+    if (*newText == oldText)
+        return true;
 
     // Written to a temporary file, flushed to disk and renamed over the old one: a full disk or a
     // crash leaves the old file whole.
