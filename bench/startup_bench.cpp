@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Start-up to first paint: builds the monitor as its entry does (MIDI unit over RtMidi, the main
-// window shown) or, built as bench_startup_bare, a bare Qt window with one list view; prints the milliseconds from the
+// Start-up to first paint: builds the monitor as its entry does (the font configuration read ahead,
+// the application's title, fonts and icon, MIDI unit over RtMidi, the main window shown) or, built
+// as bench_startup_bare, a bare Qt window with one list view; prints the milliseconds from the
 // given process start (wall clock, ns since the epoch, taken by the caller just before exec) to the
 // first paint event of the list's viewport, that is, when the list's pixels are being drawn.
 //   bench_startup <start ns>, bench_startup_bare <start ns>
@@ -9,6 +10,7 @@
 #include <QTreeView>
 #else
 #include "midi/DI_ZAVI_Vurezed.h"
+#include "monitor/ApplicationSetup.h"
 #include "monitor/EventList.h"
 #include "monitor/Main.h"
 #include "devices/SystemBackends.h"
@@ -71,7 +73,7 @@ int main(int argc, char** argv)
     Window.show();
     return QApplication::exec();
 #else
-    QApplication::setApplicationName(QStringLiteral("DA ZIDA Vevuzav v2.0"));
+    SetUpApplication();
     SystemMidiDevices Devices(systemMidiBackends());
     MidiUnit Unit(Devices);
     FontConfig.wait();
