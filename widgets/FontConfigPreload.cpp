@@ -3,11 +3,11 @@
 // loads, for the whole process, and Qt's font database takes it from there.
 #include "widgets/FontConfigPreload.h"
 
+#include <QtGlobal>
+
 #ifndef Q_OS_WIN
 #include <fontconfig/fontconfig.h>
 #endif
-
-#include <QtGlobal>
 
 FontConfigPreload::FontConfigPreload()
 {
