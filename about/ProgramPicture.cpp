@@ -20,12 +20,16 @@ constexpr int AboutPictureSize = 79;
 constexpr QColor AboutGrey(160, 160, 164);
 constexpr int IconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
-QImage render(int pixels, QImage::Format format, const QColor& background)
+QString drawingPath()
 {
     loadPictureResources();
+    return QStringLiteral(":/about/ProgramIcon.svg");
+}
+
+QImage render(QSvgRenderer& renderer, int pixels, QImage::Format format, const QColor& background)
+{
     QImage image(pixels, pixels, format);
     image.fill(background);
-    QSvgRenderer renderer(QStringLiteral(":/about/ProgramIcon.svg"));
     QPainter painter(&image);
     renderer.render(&painter, QRectF(0, 0, pixels, pixels));
     return image;
@@ -35,15 +39,18 @@ QImage render(int pixels, QImage::Format format, const QColor& background)
 QPixmap AboutPicture(qreal devicePixelRatio)
 {
     const int pixels = qRound(AboutPictureSize * devicePixelRatio);
-    QPixmap picture = QPixmap::fromImage(render(pixels, QImage::Format_RGB32, AboutGrey));
+    QSvgRenderer renderer(drawingPath());
+    QPixmap picture = QPixmap::fromImage(render(renderer, pixels, QImage::Format_RGB32, AboutGrey));
     picture.setDevicePixelRatio(devicePixelRatio);
     return picture;
 }
 
 QIcon ProgramWindowIcon()
 {
+    // The window icon is drawn before the main window shows: the drawing is read once for all sizes.
+    QSvgRenderer renderer(drawingPath());
     QIcon icon;
     for (int size : IconSizes)
-        icon.addPixmap(QPixmap::fromImage(render(size, QImage::Format_ARGB32_Premultiplied, Qt::transparent)));
+        icon.addPixmap(QPixmap::fromImage(render(renderer, size, QImage::Format_ARGB32_Premultiplied, Qt::transparent)));
     return icon;
 }

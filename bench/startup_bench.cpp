@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Start-up to first paint: builds the monitor as its entry does (MIDI unit over RtMidi, the main
-// window shown) or, built as bench_startup_bare, a bare Qt window with one list view; prints the milliseconds from the
+// Start-up to first paint: builds the monitor as its entry does (the font configuration read ahead,
+// the application's title, fonts and icon, MIDI unit over RtMidi, the main window shown) or, built
+// as bench_startup_bare, a bare Qt window with one list view; prints the milliseconds from the
 // given process start (wall clock, ns since the epoch, taken by the caller just before exec) to the
 // first paint event of the list's viewport, that is, when the list's pixels are being drawn.
 //   bench_startup <start ns>, bench_startup_bare <start ns>
@@ -9,10 +10,12 @@
 #include <QTreeView>
 #else
 #include "midi/DI_ZAVI_Vurezed.h"
+#include "monitor/ApplicationSetup.h"
 #include "monitor/EventList.h"
 #include "monitor/Main.h"
 #include "devices/SystemBackends.h"
 #include "devices/SystemMidiDevices.h"
+#include "widgets/FontConfigPreload.h"
 #endif
 
 #include <QApplication>
@@ -56,6 +59,9 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 2;
     FirstPaint Watcher(std::atoll(argv[1]));
+#ifndef BENCH_BARE_WINDOW
+    FontConfigPreload FontConfig;
+#endif
     int QtArgc = 1;
     QApplication App(QtArgc, argv);
 #ifdef BENCH_BARE_WINDOW
@@ -67,9 +73,10 @@ int main(int argc, char** argv)
     Window.show();
     return QApplication::exec();
 #else
-    QApplication::setApplicationName(QStringLiteral("DA ZIDA Vevuzav v2.0"));
+    SetUpApplication();
     SystemMidiDevices Devices(systemMidiBackends());
     MidiUnit Unit(Devices);
+    FontConfig.wait();
     TForm1 Form;
     Form1 = &Form;
     Form.EventsList->viewport()->installEventFilter(&Watcher);

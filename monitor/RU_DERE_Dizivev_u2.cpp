@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Program entry: the application, then the MIDI object, then the main window and its message loop.
-#include "about/ProgramPicture.h"
 #include "midi/DI_ZAVI_Vurezed.h"
+#include "monitor/ApplicationSetup.h"
 #include "monitor/Main.h"
-#include "widgets/FormFonts.h"
+#include "widgets/FontConfigPreload.h"
 #include "widgets/TerminationSignals.h"
 #include "devices/SystemBackends.h"
 #include "devices/SystemMidiDevices.h"
@@ -13,18 +13,15 @@
 
 int main(int, char** argv)
 {
+    FontConfigPreload fontConfig;
     // The command line is not read: Qt is handed the program name alone.
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    QApplication::setApplicationName(QStringLiteral("DA ZIDA Vevuzav v2.0"));
-    UseFormFonts();
-    // Desktops match the window with its menu entry and icon by this name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.dazidavevuzav"));
-    // Task bars and title bars take the picture from the window itself where no menu entry is found.
-    QApplication::setWindowIcon(ProgramWindowIcon());
+    SetUpApplication();
 
     SystemMidiDevices devices(systemMidiBackends());
     MidiUnit midiUnit(devices);
+    fontConfig.wait();
     int exitCode = 0;
     {
         TForm1 form;

@@ -59,16 +59,40 @@ std::optional<QByteArray> ReadFileText(const QString& filePath)
     return text;
 }
 
+QString LockFilePath(const QString& filePath)
+{
+    // The same lock file as QSettings, so writers of both kinds take turns.
+    return filePath + QStringLiteral(".lock");
+}
+
+// Whether the file holds the value already, as the write would store it, while no writer holds the
+// lock and the user may write both the file and its folder: the write would then only replace the
+// file by the same bytes, flushing the lock and the file to disk on the way. A write that would
+// fail (lock held, file or folder not writable) is left to the full path, and fails there.
+bool StoredAlready(const QString& filePath, const QString& valueName, const QString& valueText)
+{
+    if (QFileInfo::exists(LockFilePath(filePath)) || !QFileInfo(QFileInfo(filePath).absolutePath()).isWritable())
+        return false;
+    if (!QFile(filePath).open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return false;
+    const std::optional<QByteArray> text = ReadFileText(filePath);
+    if (!text)
+        return false;
+    const std::optional<QByteArray> newText = WithIniValue(*text, valueName, valueText);
+    return newText && *newText == *text;
+}
+
 bool StoreValueText(const QString& keyPath, const QString& valueName, const QString& valueText)
 {
     const std::optional<QString> filePath = SettingsFilePath(keyPath);
     if (!filePath || !IsValidValueName(valueName))
         return false;
+    if (StoredAlready(*filePath, valueName, valueText))
+        return true;
     if (!QDir().mkpath(QFileInfo(*filePath).absolutePath()))
         return false;
 
-    // The same lock file as QSettings, so writers of both kinds take turns.
-    QLockFile lock(*filePath + QStringLiteral(".lock"));
+    QLockFile lock(LockFilePath(*filePath));
     if (!lock.tryLock(LockWaitMilliseconds))
         return false;
 

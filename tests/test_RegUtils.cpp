@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -36,6 +37,13 @@ QStringList EverythingUnder(const QString& folder)
             found << EverythingUnder(entry.filePath());
     }
     return found;
+}
+
+// A file replaced by a write is a new file on disk.
+ino_t FileIdentity(const QString& path)
+{
+    struct stat info {};
+    return stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 TEST(RegUtils, ValueNamesAreTheStoredOnes)
@@ -234,6 +242,28 @@ TEST(RegUtils, WriteBlockedByAFileInPlaceOfTheFolderFailsAndLosesNothing)
     EXPECT_EQ(settings.rawSettings(), before);
     EXPECT_EQ(ReadIntegerSetting(PresetValueName(0), -1), 5);
     EXPECT_EQ(ReadIntegerSetting(PresetValueName(1), -1), -1);
+}
+
+TEST(RegUtils, AValueStoredAgainAsItStandsLeavesTheFileButFailsWhereAnyWriteFails)
+{
+    TempSettings settings;
+    ASSERT_TRUE(WriteIntegerSetting(PresetValueName(0), 5));
+    const ino_t written = FileIdentity(settings.settingsFilePath());
+    const QByteArray before = settings.rawSettings();
+
+    EXPECT_TRUE(WriteIntegerSetting(PresetValueName(0), 5));
+    EXPECT_EQ(FileIdentity(settings.settingsFilePath()), written);
+    EXPECT_EQ(settings.rawSettings(), before);
+    EXPECT_EQ(ReadIntegerSetting(PresetValueName(0), -1), 5);
+
+    // A lock that cannot be taken (a folder in its place stops root too) fails the write as before.
+    ASSERT_TRUE(QDir().mkpath(settings.settingsFilePath() + ".lock"));
+    EXPECT_FALSE(WriteIntegerSetting(PresetValueName(0), 5));
+    ASSERT_TRUE(QDir().rmdir(settings.settingsFilePath() + ".lock"));
+
+    ASSERT_TRUE(WriteIntegerSetting(PresetValueName(0), 6));
+    EXPECT_NE(FileIdentity(settings.settingsFilePath()), written) << "a changed value replaces the file";
+    EXPECT_EQ(ReadIntegerSetting(PresetValueName(0), -1), 6);
 }
 
 TEST(RegUtils, ReadOnlySettingsFileRefusesWritesUnlessTheUserMayWriteIt)
