@@ -3,7 +3,8 @@
 // our own into the monitor (the real window in this process, shown, thru on, echoing into a
 // counting sink of ours). A step is loss-free when every message is listed and echoed within a
 // second after it ends and the monitor's lost counters stay where they were. Late clients are read
-// from the JACK server's log, whose path is the argument.
+// from the JACK server's log, whose path is the argument; the figures of the steps that count are
+// summed up to the highest loss-free one.
 //   bench_sustained <server log>
 #include "bench/BurstSource.h"
 #include "bench/EchoSink.h"
@@ -29,6 +30,10 @@ constexpr int SettleMilliseconds = 1000;
 constexpr int DrainMilliseconds = 15'000;
 constexpr long Rates[] = {250'000, 300'000, 350'000, 400'000, 450'000, 500'000};
 
+// A step that lost messages while our own source or sink was late too lost them to the machine's
+// noise, not to the monitor: it runs again, up to this many times in all.
+constexpr int Attempts = 3;
+
 struct Xruns {
     long monitor = 0;
     long source = 0;
@@ -41,6 +46,67 @@ Xruns lateSince(const LateClients& late, const Xruns& before)
             late.count(QStringLiteral("bench_source")) - before.source,
             late.count(QStringLiteral("bench_sink")) - before.sink};
 }
+
+struct StepResult {
+    bool lossFree = false;
+    double offered = 0;
+    Xruns xruns;
+};
+
+// One step through the monitor, its figures printed as a line.
+class Steps {
+public:
+    Steps(BurstSource& source, EchoSink& sink, EventList& list, LateClients& late)
+        : m_source(source), m_sink(sink), m_list(list), m_late(late)
+    {
+    }
+
+    StepResult run(long rate, int attempt)
+    {
+        const long periods = std::lround(StepMessages / double(rate) * m_source.periodsPerSecond());
+        const qsizetype rowsBefore = m_list.RowCount();
+        const long echoesBefore = m_sink.received();
+        const quint64 lostInBefore = MIDI->lostInputCount();
+        const quint64 lostOutBefore = MIDI->lostOutputCount();
+        m_late.update();
+        const Xruns lateBefore = lateSince(m_late, {});
+
+        m_source.start(StepMessages, periods);
+        WaitFor([&] { return m_source.finished(); }, 120'000);
+        const long sent = m_source.sent();
+        const auto complete = [&] {
+            return m_list.RowCount() - rowsBefore == sent && m_sink.received() - echoesBefore == sent;
+        };
+        QElapsedTimer sinceStep;
+        sinceStep.start();
+        const bool caughtUp = WaitFor(complete, SettleMilliseconds);
+        const qint64 behindMs = sinceStep.elapsed();
+        WaitFor(complete, DrainMilliseconds);
+        m_late.update();
+        const quint64 lostIn = MIDI->lostInputCount() - lostInBefore;
+        const quint64 lostOut = MIDI->lostOutputCount() - lostOutBefore;
+        StepResult result;
+        result.offered = sent / m_source.seconds();
+        result.xruns = lateSince(m_late, lateBefore);
+        // A step JACK could not carry whole counts for no one.
+        result.lossFree = sent == StepMessages && caughtUp && lostIn == 0 && lostOut == 0;
+        std::printf("step rate=%ld attempt=%d offered=%.0f sent=%ld listed=%lld echoed=%ld lost_in=%llu "
+                    "lost_out=%llu behind_ms=%lld monitor_xruns=%ld source_xruns=%ld sink_xruns=%ld %s\n",
+                    rate, attempt, result.offered, sent, static_cast<long long>(m_list.RowCount() - rowsBefore),
+                    m_sink.received() - echoesBefore, static_cast<unsigned long long>(lostIn),
+                    static_cast<unsigned long long>(lostOut), static_cast<long long>(behindMs),
+                    result.xruns.monitor, result.xruns.source, result.xruns.sink,
+                    result.lossFree ? "loss-free" : "lost/late");
+        std::fflush(stdout);
+        return result;
+    }
+
+private:
+    BurstSource& m_source;
+    EchoSink& m_sink;
+    EventList& m_list;
+    LateClients& m_late;
+};
 
 } // namespace
 
@@ -65,48 +131,21 @@ int main(int argc, char** argv)
     }
     WaitFor([] { return false; }, 300);
 
-    EventList& list = *monitor.form().EventsList;
+    Steps steps(source, sink, *monitor.form().EventsList, late);
     long lossFreeRate = 0;
     Xruns upToLossFree;
     for (const long rate : Rates) {
-        const long periods = std::lround(StepMessages / double(rate) * source.periodsPerSecond());
-        const qsizetype rowsBefore = list.RowCount();
-        const long echoesBefore = sink.received();
-        const quint64 lostInBefore = MIDI->lostInputCount();
-        const quint64 lostOutBefore = MIDI->lostOutputCount();
-        late.update();
-        const Xruns lateBefore = lateSince(late, {});
-
-        source.start(StepMessages, periods);
-        WaitFor([&] { return source.finished(); }, 120'000);
-        const long sent = source.sent();
-        const double offered = sent / source.seconds();
-        const auto complete = [&] {
-            return list.RowCount() - rowsBefore == sent && sink.received() - echoesBefore == sent;
-        };
-        QElapsedTimer sinceStep;
-        sinceStep.start();
-        const bool caughtUp = WaitFor(complete, SettleMilliseconds);
-        const qint64 behindMs = sinceStep.elapsed();
-        WaitFor(complete, DrainMilliseconds);
-        late.update();
-        const Xruns xruns = lateSince(late, lateBefore);
-        const quint64 lostIn = MIDI->lostInputCount() - lostInBefore;
-        const quint64 lostOut = MIDI->lostOutputCount() - lostOutBefore;
-        // A step JACK could not carry whole counts for no one.
-        const bool lossFree = sent == StepMessages && caughtUp && lostIn == 0 && lostOut == 0;
-        std::printf("step rate=%ld offered=%.0f sent=%ld listed=%lld echoed=%ld lost_in=%llu lost_out=%llu "
-                    "behind_ms=%lld monitor_xruns=%ld source_xruns=%ld sink_xruns=%ld %s\n",
-                    rate, offered, sent, static_cast<long long>(list.RowCount() - rowsBefore),
-                    sink.received() - echoesBefore, static_cast<unsigned long long>(lostIn),
-                    static_cast<unsigned long long>(lostOut), static_cast<long long>(behindMs), xruns.monitor,
-                    xruns.source, xruns.sink, lossFree ? "loss-free" : "lost/late");
-        std::fflush(stdout);
-        if (!lossFree)
+        StepResult step;
+        for (int attempt = 1; attempt <= Attempts; ++attempt) {
+            step = steps.run(rate, attempt);
+            if (step.lossFree || step.xruns.source + step.xruns.sink == 0)
+                break;
+        }
+        if (!step.lossFree)
             break;
-        lossFreeRate = std::lround(offered);
-        upToLossFree = {upToLossFree.monitor + xruns.monitor, upToLossFree.source + xruns.source,
-                        upToLossFree.sink + xruns.sink};
+        lossFreeRate = std::lround(step.offered);
+        upToLossFree = {upToLossFree.monitor + step.xruns.monitor, upToLossFree.source + step.xruns.source,
+                        upToLossFree.sink + step.xruns.sink};
     }
     std::printf("RESULT sustained msgs=%ld monitor_lossfree_msgs_per_s=%ld monitor_xruns=%ld source_xruns=%ld "
                 "sink_xruns=%ld\n",
