@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -190,9 +191,14 @@ private:
     }
 
     // The client's notification thread: the server skipped a period somewhere in its graph.
+    // Only a period skipped while an input listens may have lost what the monitor shows.
     static int xrun(void* self)
     {
-        static_cast<Connection*>(self)->m_xruns.fetch_add(1, std::memory_order_relaxed);
+        auto* connection = static_cast<Connection*>(self);
+        const bool listening = std::any_of(connection->m_inputs.begin(), connection->m_inputs.end(),
+                                           [](const auto& slot) { return slot.load() != nullptr; });
+        if (listening)
+            connection->m_xruns.fetch_add(1, std::memory_order_relaxed);
         return 0;
     }
 

@@ -57,7 +57,7 @@ public:
     virtual std::unique_ptr<MidiInputPort> openInput(const MidiPortInfo& port, MidiInputSink& sink) = 0;
     virtual std::unique_ptr<MidiOutputPort> openOutput(const MidiPortInfo& port) = 0;
 
-    // Periods the API's server skipped since this backend was made (JACK's xruns): whatever
-    // passed in them may be gone without any ring of ours knowing.
+    // Periods the API's server skipped while an input of ours was open, since this backend was
+    // made (JACK's xruns): whatever passed in them may be gone without any ring of ours knowing.
     virtual quint64 xrunCount() { return 0; }
 };

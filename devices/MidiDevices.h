@@ -49,8 +49,8 @@ public:
     // its server gone).
     virtual quint64 inLostCount() = 0;
     virtual quint64 outLostCount() = 0;
-    // Periods a MIDI server skipped since this layer was made (JACK's xruns): messages in them
-    // may be lost before they reach this layer.
+    // Periods a MIDI server skipped while an input was open, since this layer was made (JACK's
+    // xruns): messages in them may be lost before they reach this layer.
     virtual quint64 xrunCount() = 0;
 
     // The output device's event object.

@@ -140,7 +140,8 @@ private:
     MidiInputSink& m_next;
 };
 
-// A client of the server's graph that overruns one period when asked, as a busy plug-in would.
+// A client of the server's graph that overruns one period when asked, as a busy plug-in would,
+// and hears of the xruns as every client does.
 class LatePeer {
 public:
     LatePeer()
@@ -149,6 +150,7 @@ public:
         if (!m_client)
             return;
         jack_set_process_callback(m_client, &LatePeer::process, this);
+        jack_set_xrun_callback(m_client, &LatePeer::xrun, this);
         m_ready = jack_activate(m_client) == 0;
     }
     ~LatePeer()
@@ -158,6 +160,7 @@ public:
     }
     bool ready() const { return m_ready; }
     void overrun() { m_overrun = true; }
+    int xruns() const { return m_xruns; }
 
 private:
     static int process(jack_nframes_t frames, void* self)
@@ -169,10 +172,16 @@ private:
         }
         return 0;
     }
+    static int xrun(void* self)
+    {
+        ++static_cast<LatePeer*>(self)->m_xruns;
+        return 0;
+    }
 
     jack_client_t* m_client = nullptr;
     bool m_ready = false;
     std::atomic<bool> m_overrun{false};
+    std::atomic<int> m_xruns{0};
 };
 
 std::optional<MidiPortInfo> find(const std::vector<MidiPortInfo>& ports, const QString& name)
@@ -378,14 +387,20 @@ TEST_F(JackDriver, ServerStoppingTellsTheInputAndOutputsRefuseThenAFreshServerSe
     EXPECT_EQ(monitor->lostNotifications, 1);
 }
 
-// Whatever passed in a skipped period may be gone unseen: the driver counts the server's xruns,
-// the monitor's own client late or another.
-TEST_F(JackDriver, PeriodsTheServerSkipsAreCounted)
+// Whatever passed in a skipped period may be gone unseen: the driver counts the server's xruns
+// while an input listens, the monitor's own client late or another.
+TEST_F(JackDriver, PeriodsTheServerSkipsWhileAnInputListensAreCounted)
 {
-    openPorts();
     LatePeer peer;
     ASSERT_TRUE(peer.ready());
+    ASSERT_TRUE(backend->inputPorts().size() > 0);
     const quint64 before = backend->xrunCount();
+    peer.overrun();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.xruns() > 0; }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(backend->xrunCount(), before) << "no input was open";
+
+    openPorts();
     peer.overrun();
     EXPECT_TRUE(QTest::qWaitFor([&] { return backend->xrunCount() > before; }, 5000));
 }
