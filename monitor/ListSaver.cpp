@@ -36,27 +36,33 @@ void appendCsvField(QString& text, const QString& field)
     text += u'"';
 }
 
-void appendCsvLine(QString& text, StoredMessage message, qsizetype ordinal, const QList<int>& columns)
+// The field at `index` of a line, after its separator, as the format writes it.
+void appendField(QString& text, qsizetype index, const QString& field, ListFileFormat format)
 {
-    const RowTexts texts = DecodeRow(message.Status, message.Data1, message.Data2);
-    for (qsizetype index = 0; index < columns.size(); ++index) {
+    if (format == ListFileFormat::Csv) {
         if (index > 0)
             text += u',';
-        appendCsvField(text, RowCellText(texts, ordinal + 1, columns[index]));
+        appendCsvField(text, field);
+        return;
     }
+    if (index > 0)
+        text += u'\t';
+    text += field;
+}
+
+void appendRow(QString& text, StoredMessage message, qsizetype ordinal, const QList<int>& columns, ListFileFormat format)
+{
+    const RowTexts texts = DecodeRow(message.Status, message.Data1, message.Data2);
+    for (qsizetype index = 0; index < columns.size(); ++index)
+        appendField(text, index, RowCellText(texts, ordinal + 1, columns[index]), format);
+    text += u'\n';
 }
 
 QString headerLine(const EventList& list, const QList<int>& columns, ListFileFormat format)
 {
     QString line;
-    for (qsizetype index = 0; index < columns.size(); ++index) {
-        if (index > 0)
-            line += format == ListFileFormat::Csv ? u',' : u'\t';
-        if (format == ListFileFormat::Csv)
-            appendCsvField(line, list.ColumnCaption(columns[index]));
-        else
-            line += list.ColumnCaption(columns[index]);
-    }
+    for (qsizetype index = 0; index < columns.size(); ++index)
+        appendField(line, index, list.ColumnCaption(columns[index]), format);
     return line + u'\n';
 }
 
@@ -100,12 +106,7 @@ bool SaveList(const EventList& list, const QString& path, ListFileFormat format,
     qsizetype done = 0;
     for (const OrdinalRange& range : ranges) {
         for (qsizetype ordinal = range.Last; ordinal >= range.First; --ordinal) {
-            const StoredMessage message = list.Messages().At(ordinal);
-            if (format == ListFileFormat::Csv)
-                appendCsvLine(text, message, ordinal, columns);
-            else
-                AppendRowLine(text, message, ordinal, columns);
-            text += u'\n';
+            appendRow(text, list.Messages().At(ordinal), ordinal, columns, format);
             if ((++done & 1023) != 0 || slice.elapsed() < SliceMs)
                 continue;
             if (file.write(text.toUtf8()) < 0)
