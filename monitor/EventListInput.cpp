@@ -2,13 +2,14 @@
 // The event list's answers to the user: selecting rows with the mouse and keys, and copying them.
 #include "monitor/EventList.h"
 
+#include "widgets/SavePrompts.h"
+
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -21,8 +22,7 @@ void EventList::CopySelection()
     if (const qsizetype Rows = Selection.Count(); Rows > CopyBound) {
         const QString Question = QStringLiteral("%1 rows are selected, too many to copy. Save them to a file instead?")
                                      .arg(QLocale(QLocale::English).toString(qlonglong(Rows)));
-        if (QMessageBox::question(this, QStringLiteral("Copy"), Question, QMessageBox::Save | QMessageBox::Cancel,
-                                  QMessageBox::Save) == QMessageBox::Save)
+        if (OfferToSaveInstead(this, Question))
             emit SaveListRequested();
         return;
     }

@@ -4,7 +4,7 @@
 
 #include "monitor/EventList.h"
 #include "monitor/RowLine.h"
-#include "widgets/ErrorBox.h"
+#include "widgets/SavePrompts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -69,7 +69,7 @@ QString headerLine(const EventList& list, const QList<int>& columns, ListFileFor
 bool fail(QSaveFile& file, const QString& path, const QString& reason, QWidget* owner)
 {
     file.cancelWriting();
-    ShowErrorBox(owner, QStringLiteral("Cannot save \"%1\": %2").arg(path, reason), ErrorBoxIcon::Error);
+    ShowSaveFailure(owner, path, reason);
     return false;
 }
 

@@ -6,7 +6,7 @@
 #include "monitor/SysexListModel.h"
 #include "monitor/SysexText.h"
 #include "monitor/SysexWatch.h"
-#include "widgets/ErrorBox.h"
+#include "widgets/SavePrompts.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -15,7 +15,6 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QShortcut>
@@ -115,7 +114,7 @@ bool SysexWindow::saveTo(const QString& path)
         return true;
     const QString reason = file.errorString();
     file.cancelWriting();
-    ShowErrorBox(this, QStringLiteral("Cannot save \"%1\": %2").arg(path, reason), ErrorBoxIcon::Error);
+    ShowSaveFailure(this, path, reason);
     return false;
 }
 
@@ -130,8 +129,7 @@ void SysexWindow::copy()
         const QString question = QStringLiteral("The messages hold %1 bytes, too many to copy as text. "
                                                 "Save them to a file instead?")
                                      .arg(QLocale(QLocale::English).toString(qlonglong(bytes)));
-        if (QMessageBox::question(this, QStringLiteral("Copy"), question, QMessageBox::Save | QMessageBox::Cancel,
-                                  QMessageBox::Save) == QMessageBox::Save)
+        if (OfferToSaveInstead(this, question))
             saveAs();
         return;
     }
