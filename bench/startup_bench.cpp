@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up to first paint: builds the monitor as its entry does (the font configuration read ahead,
-// the application's title, fonts and icon, MIDI unit over RtMidi, the main window shown) or, built
+// the application's title and fonts, the MIDI unit over the system's devices, the main window shown
+// with its icon to follow its first paint) or, built
 // as bench_startup_bare, a bare Qt window with one list view; prints the milliseconds from the
 // given process start (wall clock, ns since the epoch, taken by the caller just before exec) to the
 // first paint event of the list's viewport, that is, when the list's pixels are being drawn.
@@ -73,12 +74,13 @@ int main(int argc, char** argv)
     Window.show();
     return QApplication::exec();
 #else
-    SetUpApplication();
+    setUpApplication();
     SystemMidiDevices Devices(systemMidiBackends());
     MidiUnit Unit(Devices);
     FontConfig.wait();
     TForm1 Form;
     Form1 = &Form;
+    setWindowIconAfterFirstPaint(Form);
     Form.EventsList->viewport()->installEventFilter(&Watcher);
     Form.show();
     const int Exit = QApplication::exec();

@@ -3,16 +3,21 @@
 #include "monitor/ApplicationSetup.h"
 
 #include "about/ProgramPicture.h"
+#include "widgets/AfterFirstPaint.h"
 #include "widgets/FormFonts.h"
 
 #include <QApplication>
 
-void SetUpApplication()
+void setUpApplication()
 {
     QApplication::setApplicationName(QStringLiteral("DA ZIDA Vevuzav v2.0"));
     UseFormFonts();
     // Desktops match the window with its menu entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.dazidavevuzav"));
+}
+
+void setWindowIconAfterFirstPaint(QWidget& mainWindow)
+{
     // Task bars and title bars take the picture from the window itself where no menu entry is found.
-    QApplication::setWindowIcon(ProgramWindowIcon());
+    runAfterFirstPaint(mainWindow, [] { QApplication::setWindowIcon(ProgramWindowIcon()); });
 }

@@ -1,7 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the program entry sets on the application before it builds the main window.
+// What the program entry sets on the application around building the main window.
 #pragma once
 
-// The title, the form fonts, the desktop entry's name and the window icon. Call once, after the
-// application object exists.
-void SetUpApplication();
+#include <QWidget>
+
+// The title, the form fonts and the desktop entry's name. Call once, after the application object
+// exists.
+void setUpApplication();
+
+// The application's window icon, for the main window and every window after it, set once the main
+// window has painted: drawing the icon at all its sizes and handing each to the window system
+// twice as the window is created would delay that first paint by about a tenth. Call before the
+// main window shows.
+void setWindowIconAfterFirstPaint(QWidget& mainWindow);

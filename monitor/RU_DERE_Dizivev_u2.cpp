@@ -17,7 +17,7 @@ int main(int, char** argv)
     // The command line is not read: Qt is handed the program name alone.
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    SetUpApplication();
+    setUpApplication();
 
     SystemMidiDevices devices(systemMidiBackends());
     MidiUnit midiUnit(devices);
@@ -26,6 +26,7 @@ int main(int, char** argv)
     {
         TForm1 form;
         Form1 = &form;
+        setWindowIconAfterFirstPaint(form);
         form.show();
         // SIGTERM and SIGINT close the window as its Close button does. Inside a modal window's
         // loop every loop ends instead, and the window closes once its handlers have returned.

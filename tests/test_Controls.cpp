@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The control behaviour the windows rely on: check box clicks, the radio group, hints.
+// The control behaviour the windows rely on: check box clicks, the radio group, hints, start-up work
+// put off until a window has painted.
+#include "widgets/AfterFirstPaint.h"
 #include "widgets/Click.h"
 #include "widgets/Hint.h"
 #include "widgets/RadioGroup.h"
 
+#include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 
@@ -161,4 +164,29 @@ TEST(Hint, FormHintsComeFromTheHintProperty)
     EXPECT_EQ(inside->toolTip(), "Channel Filter");
     EXPECT_EQ(inside->statusTip(), "Select channels you want to filter");
     EXPECT_TRUE(plain->toolTip().isEmpty());
+}
+
+TEST(AfterFirstPaint, RunsOnceAfterTheWindowHasPaintedAndNeverForAWindowThatNeverDid)
+{
+    int runs = 0;
+    QPointer<QWidget> window = new QWidget;
+    window->resize(200, 100);
+    runAfterFirstPaint(*window, [&runs] { ++runs; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 0) << "the window has not been shown";
+
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTRY_COMPARE(runs, 1);
+    window->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1) << "later paints run nothing";
+    delete window;
+
+    int runsForHidden = 0;
+    auto* hidden = new QWidget;
+    runAfterFirstPaint(*hidden, [&runsForHidden] { ++runsForHidden; });
+    delete hidden;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runsForHidden, 0);
 }
