@@ -40,12 +40,19 @@ void drawHelp(QPainter& p)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 64, 192));
     p.drawEllipse(QRectF(1, 1, 14, 14));
-    p.setPen(Qt::white);
-    QFont font = p.font();
-    font.setPixelSize(11);
-    font.setBold(true);
-    p.setFont(font);
-    p.drawText(QRectF(1, 1, 14, 14), Qt::AlignCenter, QStringLiteral("?"));
+    // The question mark is drawn in strokes, not set in a font: it looks the same on every desktop,
+    // and the main window's first paint does not wait for a bold font to load.
+    const QRectF bow(5.25, 3.5, 5.5, 5);
+    QPainterPath hook;
+    hook.arcMoveTo(bow, 160);
+    hook.arcTo(bow, 160, -220);
+    hook.lineTo(8, 9.75);
+    p.setPen(QPen(Qt::white, 1.75, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(hook);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(7, 11.25, 2, 2));
 }
 
 void drawClose(QPainter& p)
