@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleOptionHeader>
 
 #include <algorithm>
 #include <limits>
@@ -312,7 +313,7 @@ int EventList::FullyVisibleRows() const
 void EventList::UpdateGeometries()
 {
     RowHeightPixels = fontMetrics().height() + RowPadding;
-    const int HeaderHeight = HeaderView->sizeHint().height();
+    const int HeaderHeight = headerHeight();
     setViewportMargins(0, HeaderHeight, 0, 0);
     const QRect ViewportArea = viewport()->geometry();
     HeaderView->setGeometry(ViewportArea.left(), ViewportArea.top() - HeaderHeight, ViewportArea.width(),
@@ -321,6 +322,18 @@ void EventList::UpdateGeometries()
     horizontalScrollBar()->setPageStep(ViewportArea.width());
     verticalScrollBar()->setPageStep(FullyVisibleRows());
     UpdateVerticalRange();
+}
+
+int EventList::headerHeight() const
+{
+    // The header's own size hint measures every caption in bold, for highlighted sections, which
+    // this list never shows: that loads a bold face before the first paint for no pixel of it. A
+    // bold face is as tall as its regular one, so one line in the header's font measures the same.
+    QStyleOptionHeader Option;
+    Option.initFrom(HeaderView);
+    Option.orientation = Qt::Horizontal;
+    Option.text = QStringLiteral("M");
+    return HeaderView->style()->sizeFromContents(QStyle::CT_HeaderSection, &Option, QSize(), HeaderView).height();
 }
 
 void EventList::UpdateVerticalRange()

@@ -77,6 +77,7 @@ private:
     qsizetype RowOf(qsizetype Ordinal) const { return Store.Count() - 1 - Ordinal; }
     int FullyVisibleRows() const;
     void UpdateGeometries();
+    int headerHeight() const;
     void UpdateVerticalRange();
     // Tells the rows inserted since the last pass: the scroll range and, while an assistive
     // technology listens, one table-change notification covering them all.

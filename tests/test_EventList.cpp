@@ -190,6 +190,21 @@ TEST_F(EventListTest, SelectionStaysWhenTheListLosesTheFocus)
     EXPECT_EQ(List.SelectedRows(), QList<qsizetype>({4}));
 }
 
+// The header is measured in its regular face; it must come out as tall as Qt's own measure in bold,
+// so that no caption is cut, and the rows start below it.
+TEST_F(EventListTest, HeaderIsAsTallAsItsCaptionsInAnyFontSize)
+{
+    for (const int Pixels : {11, 17, 24}) {
+        SCOPED_TRACE(Pixels);
+        QFont Font = List.font();
+        Font.setPixelSize(Pixels);
+        List.setFont(Font);
+        QHeaderView* Header = List.Header();
+        EXPECT_EQ(Header->height(), Header->sizeHint().height());
+        EXPECT_EQ(List.viewport()->geometry().top(), Header->geometry().bottom() + 1);
+    }
+}
+
 TEST_F(EventListTest, ColumnsHaveFixedWidthsButCanBeMoved)
 {
     QHeaderView* Header = List.Header();
