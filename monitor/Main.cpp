@@ -83,6 +83,12 @@ TForm1::TForm1(QWidget* parent)
     black.setColor(QPalette::Window, Qt::black);
     ui->Client->setPalette(black);
     ui->Client->setAutoFillBackground(true);
+    // The Thru box's caption and tick are aqua on the black bar: palette colours, which every style
+    // reads, rather than a style sheet, which puts a second style in front of the box's own.
+    QPalette aqua = chkThru->palette();
+    aqua.setColor(QPalette::WindowText, QColor(0, 255, 255));
+    aqua.setColor(QPalette::Text, QColor(0, 255, 255));
+    chkThru->setPalette(aqua);
 
     btnSetup->setIcon(SetupGlyph());
     btnFilter->setIcon(FilterGlyph());
