@@ -31,26 +31,26 @@ namespace {
 // Reports the first paint of the watched viewport and ends the event loop.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(long long StartNs) : StartNs(StartNs) {}
+    explicit FirstPaint(long long startNs) : m_startNs(startNs) {}
 
 protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (Event->type() == QEvent::Paint && !Seen) {
-            Seen = true;
-            const auto Now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
-            std::printf("first_paint_ms=%.2f\n", double(Now - StartNs) / 1e6);
+            std::printf("first_paint_ms=%.2f\n", double(now - m_startNs) / 1e6);
             std::fflush(stdout);
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
-        return QObject::eventFilter(Watched, Event);
+        return QObject::eventFilter(watched, event);
     }
 
 private:
-    long long StartNs;
-    bool Seen = false;
+    long long m_startNs;
+    bool m_seen = false;
 };
 
 } // namespace
@@ -59,32 +59,32 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
-    FirstPaint Watcher(std::atoll(argv[1]));
+    FirstPaint watcher(std::atoll(argv[1]));
 #ifndef BENCH_BARE_WINDOW
-    FontConfigPreload FontConfig;
+    FontConfigPreload fontConfig;
 #endif
-    int QtArgc = 1;
-    QApplication App(QtArgc, argv);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
 #ifdef BENCH_BARE_WINDOW
-    QMainWindow Window;
-    auto* List = new QTreeView(&Window);
-    Window.setCentralWidget(List);
-    List->viewport()->installEventFilter(&Watcher);
-    Window.resize(972, 453);
-    Window.show();
+    QMainWindow window;
+    auto* list = new QTreeView(&window);
+    window.setCentralWidget(list);
+    list->viewport()->installEventFilter(&watcher);
+    window.resize(972, 453);
+    window.show();
     return QApplication::exec();
 #else
     setUpApplication();
-    SystemMidiDevices Devices(systemMidiBackends());
-    MidiUnit Unit(Devices);
-    FontConfig.wait();
-    TForm1 Form;
-    Form1 = &Form;
-    setWindowIconAfterFirstPaint(Form);
-    Form.EventsList->viewport()->installEventFilter(&Watcher);
-    Form.show();
-    const int Exit = QApplication::exec();
+    SystemMidiDevices devices(systemMidiBackends());
+    MidiUnit midiUnit(devices);
+    fontConfig.wait();
+    TForm1 form;
+    Form1 = &form;
+    setWindowIconAfterFirstPaint(form);
+    form.EventsList->viewport()->installEventFilter(&watcher);
+    form.show();
+    const int exitCode = QApplication::exec();
     Form1 = nullptr;
-    return Exit;
+    return exitCode;
 #endif
 }
