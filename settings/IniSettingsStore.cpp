@@ -4,11 +4,11 @@
 #include "settings/SettingsStore.h"
 
 #include "settings/IniSettingsFile.h"
+#include "settings/SettingsFileLock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSaveFile>
 
 // QSettings is not used for the file itself: it keeps parsed files in a process-wide cache, so a
@@ -92,7 +92,7 @@ bool StoreValueText(const QString& keyPath, const QString& valueName, const QStr
     if (!QDir().mkpath(QFileInfo(*filePath).absolutePath()))
         return false;
 
-    QLockFile lock(LockFilePath(*filePath));
+    SettingsFileLock lock(LockFilePath(*filePath));
     if (!lock.tryLock(LockWaitMilliseconds))
         return false;
 
