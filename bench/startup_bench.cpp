@@ -75,12 +75,12 @@ int main(int argc, char** argv)
     return QApplication::exec();
 #else
     setUpApplication();
+    setWindowIconAfterFirstPaint();
     SystemMidiDevices devices(systemMidiBackends());
     MidiUnit midiUnit(devices);
     fontConfig.wait();
     TForm1 form;
     Form1 = &form;
-    setWindowIconAfterFirstPaint(form);
     form.EventsList->viewport()->installEventFilter(&watcher);
     form.show();
     const int exitCode = QApplication::exec();

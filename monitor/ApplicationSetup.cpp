@@ -16,8 +16,8 @@ void setUpApplication()
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.dazidavevuzav"));
 }
 
-void setWindowIconAfterFirstPaint(QWidget& mainWindow)
+void setWindowIconAfterFirstPaint()
 {
     // Task bars and title bars take the picture from the window itself where no menu entry is found.
-    runAfterFirstPaint(mainWindow, [] { QApplication::setWindowIcon(ProgramWindowIcon()); });
+    runAfterFirstPaint([] { QApplication::setWindowIcon(ProgramWindowIcon()); });
 }

@@ -18,6 +18,7 @@ int main(int, char** argv)
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     setUpApplication();
+    setWindowIconAfterFirstPaint();
 
     SystemMidiDevices devices(systemMidiBackends());
     MidiUnit midiUnit(devices);
@@ -26,7 +27,6 @@ int main(int, char** argv)
     {
         TForm1 form;
         Form1 = &form;
-        setWindowIconAfterFirstPaint(form);
         form.show();
         // SIGTERM and SIGINT close the window as its Close button does. Inside a modal window's
         // loop every loop ends instead, and the window closes once its handlers have returned.

@@ -6,11 +6,12 @@
 #include "widgets/Hint.h"
 #include "widgets/RadioGroup.h"
 
-#include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 // Counts the clicks a control raises and remembers the Sender of the last one.
@@ -166,27 +167,25 @@ TEST(Hint, FormHintsComeFromTheHintProperty)
     EXPECT_TRUE(plain->toolTip().isEmpty());
 }
 
-TEST(AfterFirstPaint, RunsOnceAfterTheWindowHasPaintedAndNeverForAWindowThatNeverDid)
+TEST(AfterFirstPaint, RunsOnceAfterTheFirstWindowHasPaintedWhicheverItIs)
 {
     int runs = 0;
-    QPointer<QWidget> window = new QWidget;
-    window->resize(200, 100);
-    runAfterFirstPaint(*window, [&runs] { ++runs; });
+    runAfterFirstPaint([&runs] { ++runs; });
+    auto unshown = std::make_unique<QWidget>();
     QCoreApplication::processEvents();
-    EXPECT_EQ(runs, 0) << "the window has not been shown";
+    EXPECT_EQ(runs, 0) << "no window has been shown";
 
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QWidget first;
+    first.resize(200, 100);
+    first.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
     QTRY_COMPARE(runs, 1);
-    window->repaint();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(runs, 1) << "later paints run nothing";
-    delete window;
 
-    int runsForHidden = 0;
-    auto* hidden = new QWidget;
-    runAfterFirstPaint(*hidden, [&runsForHidden] { ++runsForHidden; });
-    delete hidden;
+    QWidget second;
+    second.resize(200, 100);
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    first.repaint();
     QCoreApplication::processEvents();
-    EXPECT_EQ(runsForHidden, 0);
+    EXPECT_EQ(runs, 1) << "later paints, of any window, run nothing";
 }

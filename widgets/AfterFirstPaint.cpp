@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A one-shot watcher of a window's paint events.
+// A one-shot watcher of the application's paint events, gone after the first.
 #include "widgets/AfterFirstPaint.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 
@@ -9,19 +10,20 @@ namespace {
 
 class FirstPaintWatch : public QObject {
 public:
-    FirstPaintWatch(QWidget& window, std::function<void()> action)
-        : QObject(&window), m_action(std::move(action))
+    explicit FirstPaintWatch(std::function<void()> action)
+        : QObject(QCoreApplication::instance()), m_action(std::move(action))
     {
-        window.installEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
+        if (event->type() == QEvent::Paint && m_action) {
+            QCoreApplication::instance()->removeEventFilter(this);
             // Queued: the picture is still being drawn and has not reached the screen yet.
-            QTimer::singleShot(0, watched, std::move(m_action));
+            QTimer::singleShot(0, QCoreApplication::instance(), std::move(m_action));
+            m_action = nullptr;
             deleteLater();
         }
         return false;
@@ -33,7 +35,7 @@ private:
 
 } // namespace
 
-void runAfterFirstPaint(QWidget& window, std::function<void()> action)
+void runAfterFirstPaint(std::function<void()> action)
 {
-    new FirstPaintWatch(window, std::move(action));
+    new FirstPaintWatch(std::move(action));
 }
