@@ -65,30 +65,11 @@ QString LockFilePath(const QString& filePath)
     return filePath + QStringLiteral(".lock");
 }
 
-// Whether the file holds the value already, as the write would store it, while no writer holds the
-// lock and the user may write both the file and its folder: the write would then only replace the
-// file by the same bytes, flushing the lock and the file to disk on the way. A write that would
-// fail (lock held, file or folder not writable) is left to the full path, and fails there.
-bool StoredAlready(const QString& filePath, const QString& valueName, const QString& valueText)
-{
-    if (QFileInfo::exists(LockFilePath(filePath)) || !QFileInfo(QFileInfo(filePath).absolutePath()).isWritable())
-        return false;
-    if (!QFile(filePath).open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-        return false;
-    const std::optional<QByteArray> text = ReadFileText(filePath);
-    if (!text)
-        return false;
-    const std::optional<QByteArray> newText = WithIniValue(*text, valueName, valueText);
-    return newText && *newText == *text;
-}
-
 bool StoreValueText(const QString& keyPath, const QString& valueName, const QString& valueText)
 {
     const std::optional<QString> filePath = SettingsFilePath(keyPath);
     if (!filePath || !IsValidValueName(valueName))
         return false;
-    if (StoredAlready(*filePath, valueName, valueText))
-        return true;
     if (!QDir().mkpath(QFileInfo(*filePath).absolutePath()))
         return false;
 
@@ -110,6 +91,11 @@ bool StoreValueText(const QString& keyPath, const QString& valueName, const QStr
     const std::optional<QByteArray> newText = WithIniValue(oldText, valueName, valueText);
     if (!newText)
         return false;
+    // A file that already holds the value as it would be written is left as it stands: replacing
+    // it would only flush the same bytes to disk, the slowest step of a write. The lock and the
+    // write permissions were checked all the same, so such a write fails where another does.
+    if (*newText == oldText)
+        return true;
 
     // Written to a temporary file, flushed to disk and renamed over the old one: a full disk or a
     // crash leaves the old file whole.

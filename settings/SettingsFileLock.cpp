@@ -49,9 +49,10 @@ bool SettingsFileLock::createUntaken()
     const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0)
         return false;
+    // The same for the whole life of the process.
+    static const QByteArray lines = holderLines();
     // Held for as long as the file is open, as QLockFile holds it: a stale-lock check elsewhere
     // cannot remove the file under a live holder.
-    const QByteArray lines = holderLines();
     if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0
         || ::write(descriptor, lines.constData(), size_t(lines.size())) != lines.size()) {
         ::unlink(path.constData());
