@@ -88,6 +88,8 @@ TForm1::TForm1(QWidget* parent)
     QPalette aqua = chkThru->palette();
     aqua.setColor(QPalette::WindowText, QColor(0, 255, 255));
     aqua.setColor(QPalette::Text, QColor(0, 255, 255));
+    // The box itself white, as on the default palette: a dark theme's dark box vanishes on the black.
+    aqua.setColor(QPalette::Base, Qt::white);
     chkThru->setPalette(aqua);
 
     btnSetup->setIcon(SetupGlyph());
