@@ -3,7 +3,7 @@
 // procedure and closing, over the virtual MIDI driver and a temporary settings store.
 #include "filter/MIDIFilter.h"
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 #include "monitor/Main.h"
 #include "widgets/BitBtn.h"
 #include "devices/MidiNotifyEvent.h"

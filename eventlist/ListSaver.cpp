@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the event list to a file: tab-separated text or CSV, the rows as Copy gives them.
-#include "monitor/ListSaver.h"
+#include "eventlist/ListSaver.h"
 
-#include "monitor/EventList.h"
-#include "monitor/RowLine.h"
+#include "eventlist/EventList.h"
+#include "eventlist/RowLine.h"
 #include "widgets/SavePrompts.h"
 
 #include <QCoreApplication>
