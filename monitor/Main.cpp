@@ -19,6 +19,7 @@
 #include "widgets/ErrorBox.h"
 #include "widgets/MainForm.h"
 #include "settings/RegUtils.h"
+#include "settings/SettingsFault.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -328,6 +329,8 @@ void TForm1::inputLost(quintptr handle)
 
 void TForm1::storeSetting(const QString& name, qint64 value, const QString& failureText)
 {
-    if (!WriteIntegerSetting(name, value))
-        ShowErrorBox(this, failureText, ErrorBoxIcon::None);
+    if (WriteIntegerSetting(name, value))
+        return;
+    if (const std::optional<QString> boxText = SettingsFailureBoxText(failureText))
+        ShowErrorBox(this, *boxText, ErrorBoxIcon::None);
 }

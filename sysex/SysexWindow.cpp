@@ -112,9 +112,7 @@ bool SysexWindow::saveTo(const QString& path)
     }
     if (written && file.commit())
         return true;
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    ShowSaveFailure(this, path, reason);
+    FailSave(file, this, path, WriteFailureReason(file));
     return false;
 }
 

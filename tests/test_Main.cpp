@@ -233,13 +233,13 @@ TEST_F(MonitorWindow, RunWithARefusedDeviceStillRunsAndReportsIt)
     EXPECT_TRUE(MIDI->OutOpen);
 }
 
-TEST_F(MonitorWindow, FailedStoresShowTheirBoxesAndRunGoesOn)
+TEST_F(MonitorWindow, FailedStoresShowOneBoxForTheirProblemAndRunGoesOn)
 {
     storePorts();
     create();
     settings.blockWrites();
     form->btnRun->click();
-    EXPECT_EQ(boxes.texts(), (QStringList{"Preset saving error!", "Registry saving error!"}));
+    EXPECT_EQ(boxes.texts(), QStringList{"Preset saving error!"}) << "the second store fails for the same reason";
     EXPECT_TRUE(running());
     EXPECT_FALSE(Form2->Presets->isEnabled());
 }
