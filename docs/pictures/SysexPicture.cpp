@@ -5,7 +5,7 @@
 //   picture_sysex <picture.png>
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/Main.h"
-#include "monitor/SysexWindow.h"
+#include "sysex/SysexWindow.h"
 #include "widgets/BitBtn.h"
 #include "devices/MidiNotifyEvent.h"
 #include "settings/RegUtils.h"
