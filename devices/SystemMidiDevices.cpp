@@ -184,22 +184,12 @@ MMRESULT SystemMidiDevices::outShortMsg(HMIDIOUT handle, quint32 packed, int len
     return MMSYSERR_ERROR;
 }
 
-quint64 SystemMidiDevices::inLostCount()
+DeliveryLosses SystemMidiDevices::losses()
 {
-    return m_hub.lostCount();
-}
-
-quint64 SystemMidiDevices::outLostCount()
-{
-    return m_outLost;
-}
-
-quint64 SystemMidiDevices::xrunCount()
-{
-    quint64 xruns = 0;
+    DeliveryLosses losses{m_hub.lostCount(), m_outLost, 0};
     for (const auto& backend : m_backends)
-        xruns += backend->xrunCount();
-    return xruns;
+        losses.xruns += backend->xrunCount();
+    return losses;
 }
 
 MMRESULT SystemMidiDevices::outClose(HMIDIOUT handle)

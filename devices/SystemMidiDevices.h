@@ -40,9 +40,7 @@ public:
     mm::MMRESULT outShortMsg(mm::HMIDIOUT handle, quint32 packed, int length) override;
     mm::MMRESULT outClose(mm::HMIDIOUT handle) override;
 
-    quint64 inLostCount() override;
-    quint64 outLostCount() override;
-    quint64 xrunCount() override;
+    DeliveryLosses losses() override;
 
     mm::HANDLE createEvent() override;
     bool closeHandle(mm::HANDLE event) override;

@@ -113,10 +113,7 @@ TForm1::TForm1(QWidget* parent)
     ApplyFormHints(this);
     AddSysexAccess(this, StatusBar1);
     AddListSaving(this, EventsList);
-    m_lostCount = new LostCountField([] {
-        return MIDI ? LostCountField::Counts{MIDI->lostInputCount(), MIDI->lostOutputCount(), MIDI->xrunCount()}
-                    : LostCountField::Counts{};
-    });
+    m_lostCount = new LostCountField([] { return MIDI ? MIDI->losses() : DeliveryLosses{}; });
     StatusBar1->addPermanentWidget(m_lostCount);
 
     FormCreate(this);
