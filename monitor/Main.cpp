@@ -7,11 +7,11 @@
 #include "filter/MIDIFilter.h"
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "midi/NotificationRouting.h"
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 #include "monitor/LostCountField.h"
 #include "monitor/DecodeTables.h"
-#include "monitor/ListSaver.h"
-#include "monitor/SysexAccess.h"
+#include "eventlist/ListSaver.h"
+#include "sysex/SysexAccess.h"
 #include "monitor/ToolGlyphs.h"
 #include "widgets/BitBtn.h"
 #include "widgets/Click.h"
@@ -19,6 +19,7 @@
 #include "widgets/ErrorBox.h"
 #include "widgets/MainForm.h"
 #include "settings/RegUtils.h"
+#include "settings/SettingsFault.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -313,6 +314,8 @@ void TForm1::inputLost(quintptr handle)
 
 void TForm1::storeSetting(const QString& name, qint64 value, const QString& failureText)
 {
-    if (!WriteIntegerSetting(name, value))
-        ShowErrorBox(this, failureText, ErrorBoxIcon::None);
+    if (WriteIntegerSetting(name, value))
+        return;
+    if (const std::optional<QString> boxText = SettingsFailureBoxText(failureText))
+        ShowErrorBox(this, *boxText, ErrorBoxIcon::None);
 }
