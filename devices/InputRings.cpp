@@ -13,8 +13,17 @@ struct InputRings::Ring {
 };
 
 namespace {
-constexpr size_t RecordSize = sizeof(quint32);
+// The packed message or run length, then its arrival time.
+constexpr size_t RecordSize = sizeof(quint32) + sizeof(quint64);
 constexpr size_t MaxRun = 0xFFFFFF;
+
+void writeRecord(jack_ringbuffer_t* ring, quint32 record, quint64 arrivalUs)
+{
+    char bytes[RecordSize];
+    std::memcpy(bytes, &record, sizeof record);
+    std::memcpy(bytes + sizeof record, &arrivalUs, sizeof arrivalUs);
+    jack_ringbuffer_write(ring, bytes, RecordSize);
+}
 }
 
 InputRings::Ring* InputRings::createTouched(size_t size)
@@ -37,18 +46,18 @@ InputRings::~InputRings()
     jack_ringbuffer_free(&m_sysex->jack);
 }
 
-bool InputRings::pushShort(const unsigned char* bytes, size_t length)
+bool InputRings::pushShort(const unsigned char* bytes, size_t length, quint64 arrivalUs)
 {
     if (jack_ringbuffer_write_space(&m_records->jack) < RecordSize)
         return false;
     quint32 record = quint32(length) << 24;
     for (size_t i = 0; i < length; ++i)
         record |= quint32(bytes[i]) << (8 * i);
-    jack_ringbuffer_write(&m_records->jack, reinterpret_cast<const char*>(&record), RecordSize);
+    writeRecord(&m_records->jack, record, arrivalUs);
     return true;
 }
 
-bool InputRings::pushSysex(const unsigned char* bytes, size_t count)
+bool InputRings::pushSysex(const unsigned char* bytes, size_t count, quint64 arrivalUs)
 {
     const size_t records = (count + MaxRun - 1) / MaxRun;
     if (jack_ringbuffer_write_space(&m_sysex->jack) < count
@@ -57,17 +66,20 @@ bool InputRings::pushSysex(const unsigned char* bytes, size_t count)
     jack_ringbuffer_write(&m_sysex->jack, reinterpret_cast<const char*>(bytes), count);
     for (size_t left = count; left > 0;) {
         const auto run = quint32(std::min(left, MaxRun));
-        jack_ringbuffer_write(&m_records->jack, reinterpret_cast<const char*>(&run), RecordSize);
+        writeRecord(&m_records->jack, run, arrivalUs);
         left -= run;
     }
     return true;
 }
 
-bool InputRings::popRecord(quint32& record)
+bool InputRings::popRecord(quint32& record, quint64& arrivalUs)
 {
     if (jack_ringbuffer_read_space(&m_records->jack) < RecordSize)
         return false;
-    jack_ringbuffer_read(&m_records->jack, reinterpret_cast<char*>(&record), RecordSize);
+    char bytes[RecordSize];
+    jack_ringbuffer_read(&m_records->jack, bytes, RecordSize);
+    std::memcpy(&record, bytes, sizeof record);
+    std::memcpy(&arrivalUs, bytes + sizeof record, sizeof arrivalUs);
     return true;
 }
 

@@ -38,11 +38,12 @@ public:
     {
     }
 
-    void receive(const unsigned char* bytes, size_t size) override
+    void receive(const unsigned char* bytes, size_t size, quint64 arrivalUs) override
     {
         if (size == 0 || !m_started.load(std::memory_order_acquire))
             return;
         m_pushed = false;
+        m_arrivalUs = arrivalUs;
         m_parser.parse(bytes, size, *this);
         if (m_pushed)
             m_wake.raise();
@@ -55,8 +56,8 @@ public:
     }
 
     // What the parser hands over.
-    void shortMessage(const unsigned char* bytes, size_t length) { count(rings.pushShort(bytes, length)); }
-    void sysexBytes(const unsigned char* bytes, size_t size) { count(rings.pushSysex(bytes, size)); }
+    void shortMessage(const unsigned char* bytes, size_t length) { count(rings.pushShort(bytes, length, m_arrivalUs)); }
+    void sysexBytes(const unsigned char* bytes, size_t size) { count(rings.pushSysex(bytes, size, m_arrivalUs)); }
 
     void setStarted(bool started) { m_started.store(started, std::memory_order_release); }
     bool isLost() const { return m_lost.load(std::memory_order_acquire); }
@@ -76,6 +77,7 @@ private:
     UiWake& m_wake;
     MidiStreamParser m_parser;
     bool m_pushed = false;
+    quint64 m_arrivalUs = 0; // of the event being parsed
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_lost{false};
     std::atomic<quint64> m_lostCount{0};
@@ -251,7 +253,7 @@ void MidiInputHub::handBack(HMIDIIN handle, Input& input)
     input.buffers.pop_front();
     m_queuedHeaders.erase(header);
     header->dwFlags = (header->dwFlags & ~MHDR_INQUEUE) | MHDR_DONE;
-    notify(input, MM_MIM_LONGDATA, handle, reinterpret_cast<quintptr>(header));
+    notify(input, MM_MIM_LONGDATA, handle, reinterpret_cast<quintptr>(header), input.sysexArrivalUs);
 }
 
 void MidiInputHub::discardReceived(Input& input)
@@ -260,20 +262,22 @@ void MidiInputHub::discardReceived(Input& input)
     input.sink->rings.skipSysex(input.sysexLeft);
     input.sysexLeft = 0;
     quint32 record = 0;
-    while (input.sink->rings.popRecord(record)) {
+    quint64 arrivalUs = 0;
+    while (input.sink->rings.popRecord(record, arrivalUs)) {
         if (!InputRings::isShort(record))
             input.sink->rings.skipSysex(InputRings::sysexCount(record));
     }
 }
 
-void MidiInputHub::notify(const Input& input, quint32 message, HMIDIIN handle, quintptr lParam)
+void MidiInputHub::notify(const Input& input, quint32 message, HMIDIIN handle, quintptr lParam, quint64 arrivalUs)
 {
-    m_waiting.push_back({input.target, message, quintptr(handle), lParam});
+    m_waiting.push_back({input.target, message, quintptr(handle), lParam, arrivalUs});
     scheduleDrain();
 }
 
 bool MidiInputHub::takeNext()
 {
+    quint64 arrivalUs = 0;
     for (auto& [key, input] : m_inputs) {
         const auto handle = HMIDIIN(key);
         if (!input.started) {
@@ -283,10 +287,11 @@ bool MidiInputHub::takeNext()
                 continue; // waits for a buffer; later input waits behind it
             spreadSysex(handle, input);
             return true;
-        } else if (quint32 record = 0; input.sink->rings.popRecord(record)) {
+        } else if (quint32 record = 0; input.sink->rings.popRecord(record, arrivalUs)) {
             if (InputRings::isShort(record))
-                return dispatchShort(handle, input, record);
+                return dispatchShort(handle, input, record, arrivalUs);
             input.sysexLeft = InputRings::sysexCount(record);
+            input.sysexArrivalUs = arrivalUs;
             spreadSysex(handle, input);
             return true;
         }
@@ -300,12 +305,12 @@ bool MidiInputHub::takeNext()
     return false;
 }
 
-bool MidiInputHub::dispatchShort(HMIDIIN handle, Input& input, quint32 record)
+bool MidiInputHub::dispatchShort(HMIDIIN handle, Input& input, quint32 record, quint64 arrivalUs)
 {
     // A handler may open a modal loop: a drain must be waiting so that it goes on with the rest.
     scheduleDrain();
     if (QObject* callback = input.target->callback.data()) {
-        MidiNotifyEvent event(MM_MIM_DATA, quintptr(handle), record);
+        MidiNotifyEvent event(MM_MIM_DATA, quintptr(handle), record, arrivalUs);
         QCoreApplication::sendEvent(callback, &event);
     }
     return true;
@@ -358,7 +363,7 @@ void MidiInputHub::drain()
 void MidiInputHub::dispatch(const Notification& notification)
 {
     if (QObject* callback = notification.target->callback.data()) {
-        MidiNotifyEvent event(notification.message, notification.wParam, notification.lParam);
+        MidiNotifyEvent event(notification.message, notification.wParam, notification.lParam, notification.arrivalUs);
         QCoreApplication::sendEvent(callback, &event);
     }
 }

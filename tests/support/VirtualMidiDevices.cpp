@@ -35,11 +35,16 @@ void VirtualMidiDevices::setOutputRefused(quint32 deviceId, bool refused)
 
 void VirtualMidiDevices::sendInput(quint32 deviceId, const std::vector<unsigned char>& message)
 {
+    sendInput(deviceId, message, m_clockUs.load());
+}
+
+void VirtualMidiDevices::sendInput(quint32 deviceId, const std::vector<unsigned char>& message, quint64 arrivalUs)
+{
     // Held while the sink takes the bytes: inClose frees it only between two events.
     std::lock_guard lock(m_mutex);
     const auto it = m_openInputs.find(deviceId);
     if (it != m_openInputs.end())
-        it->second.sink->receive(message.data(), message.size());
+        it->second.sink->receive(message.data(), message.size(), arrivalUs);
 }
 
 void VirtualMidiDevices::loseInput(quint32 deviceId)
@@ -167,6 +172,11 @@ MMRESULT VirtualMidiDevices::inAddBuffer(HMIDIIN handle, MIDIHDR* header, quint3
 {
     log("inAddBuffer");
     return m_hub.addBuffer(handle, header, size);
+}
+
+quint64 VirtualMidiDevices::inClockUs(HMIDIIN handle)
+{
+    return m_hub.isOpen(handle) ? m_clockUs.load() : 0;
 }
 
 MMRESULT VirtualMidiDevices::inStart(HMIDIIN handle)

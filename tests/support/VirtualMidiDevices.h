@@ -30,6 +30,10 @@ public:
     // Any thread: the bytes of one event arriving at input device `deviceId`, as a driver
     // thread hands them over. Dropped when the device is not open.
     void sendInput(quint32 deviceId, const std::vector<unsigned char>& message);
+    // The same, arriving at `arrivalUs` on the inputs' clock.
+    void sendInput(quint32 deviceId, const std::vector<unsigned char>& message, quint64 arrivalUs);
+    // The inputs' clock: what inClockUs answers and sendInput() without a time stamps. Any thread.
+    void setClockUs(quint64 nowUs) { m_clockUs = nowUs; }
     // Any thread: the input's API loses it for good, as when its server stops.
     void loseInput(quint32 deviceId);
     // A full output refuses what it is sent, and counts it lost.
@@ -62,6 +66,7 @@ public:
     mm::MMRESULT inReset(mm::HMIDIIN handle) override;
     mm::MMRESULT inStop(mm::HMIDIIN handle) override;
     mm::MMRESULT inClose(mm::HMIDIIN handle) override;
+    quint64 inClockUs(mm::HMIDIIN handle) override;
 
     mm::MMRESULT outOpen(mm::HMIDIOUT* handle, quint32 deviceId, mm::HANDLE event) override;
     mm::MMRESULT outShortMsg(mm::HMIDIOUT handle, quint32 packed, int length) override;
@@ -98,5 +103,6 @@ private:
     quintptr m_lastHandle = 0;
     quint64 m_outLost = 0;
     std::atomic<quint64> m_xruns{0};
+    std::atomic<quint64> m_clockUs{0};
     QStringList m_calls;
 };
