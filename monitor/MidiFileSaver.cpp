@@ -187,30 +187,27 @@ bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, Mi
         for (; nextSysex < sysex.index.messageCount() && sysex.times[size_t(nextSysex)] <= timeUs; ++nextSysex, ++done)
             put({sysex.times[size_t(nextSysex)], SysexEvent(sysex, nextSysex)});
     };
-    const auto keepGoing = [&]() {
-        if (slice.elapsed() < SliceMs)
-            return true;
-        // Modal once shown, the dialog lets input be handled as it updates; before that only the
-        // monitor's own notifications are, so that no click reaches the list meanwhile.
-        progress.setValue(int(done * ProgressSteps / std::max<qsizetype>(total, 1)));
-        if (!progress.isVisible())
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        slice.restart();
-        return !progress.wasCanceled();
-    };
     for (const OrdinalRange& range : ranges) {
-        for (qsizetype ordinal = range.First; ordinal <= range.Last; ++ordinal, ++done) {
+        for (qsizetype ordinal = range.First; ordinal <= range.Last; ++ordinal) {
             const qint64 timeUs = list.Messages().TimeAt(ordinal);
             putSysexUntil(timeUs);
             const StoredMessage message = list.Messages().At(ordinal);
             put({timeUs, MidiFileEvent(message.Status, message.Data1, message.Data2)});
-            if ((done & 1023) != 0 || keepGoing())
+            if ((++done & 1023) != 0 || slice.elapsed() < SliceMs)
                 continue;
-            file.cancelWriting();
-            return false;
+            // Modal once shown, the dialog lets input be handled as it updates; before that only
+            // the monitor's own notifications are, so that no click reaches the list meanwhile.
+            progress.setValue(int(done * ProgressSteps / total));
+            if (!progress.isVisible())
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (progress.wasCanceled()) {
+                file.cancelWriting();
+                return false;
+            }
+            if (!alive || alive->Generation() != generation)
+                return fail(file, path, QStringLiteral("the list was cleared while it was being saved"), owner);
+            slice.restart();
         }
-        if (!alive || alive->Generation() != generation)
-            return fail(file, path, QStringLiteral("the list was cleared while it was being saved"), owner);
     }
     putSysexUntil(std::numeric_limits<qint64>::max());
     track.append("\x00\xFF\x2F\x00", 4);
