@@ -3,7 +3,7 @@
 // procedure as the input device's notification with its arrival time; prints the cost of one
 // insert and the bytes per row.
 #include "bench/VirtualMonitor.h"
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 #include "tests/support/VirtualMidiDevices.h"
 
 #include <QApplication>

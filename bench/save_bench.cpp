@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saves an event list of 5M rows (every kind of message) as tab-separated text and as a MIDI file
 // through the real savers, progress dialog included, and prints how long each took and the sizes.
-#include "monitor/EventList.h"
-#include "monitor/ListSaver.h"
-#include "monitor/MidiFileSaver.h"
+#include "eventlist/EventList.h"
+#include "eventlist/ListSaver.h"
+#include "eventlist/MidiFileSaver.h"
 #include "widgets/ErrorBox.h"
 
 #include <QApplication>

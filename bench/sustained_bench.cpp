@@ -13,7 +13,7 @@
 #include "bench/WaitFor.h"
 #include "devices/JackBackend.h"
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 #include "monitor/Main.h"
 
 #include <QApplication>

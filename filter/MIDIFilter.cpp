@@ -7,6 +7,7 @@
 #include "widgets/Hint.h"
 #include "widgets/MainForm.h"
 #include "settings/RegUtils.h"
+#include "settings/SettingsFault.h"
 
 #include <QStyle>
 
@@ -139,11 +140,17 @@ void TForm2::StoreEditedPreset()
 void TForm2::StorePreset(int preset)
 {
     if (!WriteIntegerSetting(PresetValueName(preset), GetFilterMask()))
-        ShowErrorBox(this, PresetSavingError, ErrorBoxIcon::None);
+        ShowStoreFailure();
 }
 
 void TForm2::StoreCurrent(int preset)
 {
     if (!WriteIntegerSetting(CurrentPresetValueName, preset))
-        ShowErrorBox(this, PresetSavingError, ErrorBoxIcon::None);
+        ShowStoreFailure();
+}
+
+void TForm2::ShowStoreFailure()
+{
+    if (const std::optional<QString> boxText = SettingsFailureBoxText(PresetSavingError))
+        ShowErrorBox(this, *boxText, ErrorBoxIcon::None);
 }

@@ -6,12 +6,12 @@
 #include "about/About.h"
 #include "filter/MIDIFilter.h"
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 #include "monitor/LostCountField.h"
 #include "monitor/DecodeTables.h"
-#include "monitor/ListSaver.h"
-#include "monitor/RowLine.h"
-#include "monitor/SysexAccess.h"
+#include "eventlist/ListSaver.h"
+#include "eventlist/RowLine.h"
+#include "sysex/SysexAccess.h"
 #include "monitor/ToolGlyphs.h"
 #include "widgets/BitBtn.h"
 #include "widgets/Click.h"
@@ -20,6 +20,7 @@
 #include "widgets/ErrorBox.h"
 #include "widgets/MainForm.h"
 #include "settings/RegUtils.h"
+#include "settings/SettingsFault.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -352,6 +353,8 @@ void TForm1::inputLost(quintptr handle)
 
 void TForm1::storeSetting(const QString& name, qint64 value, const QString& failureText)
 {
-    if (!WriteIntegerSetting(name, value))
-        ShowErrorBox(this, failureText, ErrorBoxIcon::None);
+    if (WriteIntegerSetting(name, value))
+        return;
+    if (const std::optional<QString> boxText = SettingsFailureBoxText(failureText))
+        ShowErrorBox(this, *boxText, ErrorBoxIcon::None);
 }

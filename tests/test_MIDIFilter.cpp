@@ -246,11 +246,11 @@ TEST_F(FilterWindow, ChannelHandlerIgnoresOtherSendersAndNamesWithoutAChannel)
     EXPECT_EQ(Stored(CurrentPresetValueName), 0);
 }
 
-TEST_F(FilterWindow, FailedStoresShowOneBoxEachAndTheHandlerGoesOn)
+TEST_F(FilterWindow, FailedStoresShowOneBoxForTheProblemAndTheHandlerGoesOn)
 {
     BlockStores();
     Tick("chn5");
-    EXPECT_EQ(errorBoxes.texts(), QStringList(2, "Preset saving error!"));
+    EXPECT_EQ(errorBoxes.texts(), QStringList{"Preset saving error!"}) << "two stores failed for one reason";
     for (const ShownErrorBox& box : errorBoxes.boxes()) {
         EXPECT_EQ(box.owner, &form);
         EXPECT_EQ(box.icon, ErrorBoxIcon::None);
@@ -258,10 +258,10 @@ TEST_F(FilterWindow, FailedStoresShowOneBoxEachAndTheHandlerGoesOn)
     EXPECT_TRUE(ChannelFilter[4]);
 
     // Leaving preset 01 fails, preset 02 reads as mask 0: chn5, filt7 and filt8 clear, two
-    // failed stores each, and the final "Current" fails too.
+    // failed stores each, and the final "Current" fails too, all for the problem already told.
     errorBoxes.clear();
     form.Presets->SetItemIndex(1);
-    EXPECT_EQ(errorBoxes.texts(), QStringList(1 + 3 * 2 + 1, "Preset saving error!"));
+    EXPECT_TRUE(errorBoxes.texts().isEmpty()) << errorBoxes.texts().join(", ").toStdString();
     EXPECT_EQ(form.GetFilterMask(), 0u);
     EXPECT_EQ(ChannelFlags(), QList<bool>(16, false));
     EXPECT_EQ(form.Presets->Tag(), 1);

@@ -3,7 +3,7 @@
 // procedure and closing, over the virtual MIDI driver and a temporary settings store.
 #include "filter/MIDIFilter.h"
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 #include "monitor/Main.h"
 #include "widgets/BitBtn.h"
 #include "devices/MidiNotifyEvent.h"
@@ -233,13 +233,13 @@ TEST_F(MonitorWindow, RunWithARefusedDeviceStillRunsAndReportsIt)
     EXPECT_TRUE(MIDI->OutOpen);
 }
 
-TEST_F(MonitorWindow, FailedStoresShowTheirBoxesAndRunGoesOn)
+TEST_F(MonitorWindow, FailedStoresShowOneBoxForTheirProblemAndRunGoesOn)
 {
     storePorts();
     create();
     settings.blockWrites();
     form->btnRun->click();
-    EXPECT_EQ(boxes.texts(), (QStringList{"Preset saving error!", "Registry saving error!"}));
+    EXPECT_EQ(boxes.texts(), QStringList{"Preset saving error!"}) << "the second store fails for the same reason";
     EXPECT_TRUE(running());
     EXPECT_FALSE(Form2->Presets->isEnabled());
 }

@@ -3,9 +3,9 @@
 // message and long sysex arrive through the virtual MIDI driver at known times; the file holds the
 // same bytes in the same order within one tick of their times, and leaves out what it cannot hold.
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 #include "monitor/Main.h"
-#include "monitor/MidiFileSaver.h"
+#include "eventlist/MidiFileSaver.h"
 #include "settings/RegUtils.h"
 #include "tests/support/ErrorBoxRecorder.h"
 #include "tests/support/TempSettings.h"

@@ -3,9 +3,9 @@
 // the virtual driver and the monitor window's own notification path.
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/Main.h"
-#include "monitor/SysexHexView.h"
-#include "monitor/SysexStatusField.h"
-#include "monitor/SysexWindow.h"
+#include "sysex/SysexHexView.h"
+#include "sysex/SysexStatusField.h"
+#include "sysex/SysexWindow.h"
 #include "widgets/BitBtn.h"
 #include "devices/MidiNotifyEvent.h"
 #include "settings/RegUtils.h"

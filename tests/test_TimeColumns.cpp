@@ -3,12 +3,12 @@
 // switched from the header's menu and stored, carried by Copy, restarted by Run and Clear, and
 // the sysex window's times; over the virtual MIDI driver and a temporary settings store.
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 #include "monitor/Main.h"
-#include "monitor/RowLine.h"
-#include "monitor/SysexListModel.h"
-#include "monitor/SysexWatch.h"
-#include "monitor/SysexWindow.h"
+#include "eventlist/RowLine.h"
+#include "sysex/SysexListModel.h"
+#include "sysex/SysexWatch.h"
+#include "sysex/SysexWindow.h"
 #include "settings/RegUtils.h"
 #include "tests/support/ErrorBoxRecorder.h"
 #include "tests/support/TempSettings.h"

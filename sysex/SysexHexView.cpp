@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A hex dump of one system-exclusive message in the store that reads only the lines it shows.
-#include "monitor/SysexHexView.h"
+#include "sysex/SysexHexView.h"
 
-#include "monitor/SysexText.h"
-#include "monitor/SysexWatch.h"
+#include "sysex/SysexText.h"
+#include "sysex/SysexWatch.h"
 
 #include <QFontDatabase>
 #include <QPainter>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the listed messages and the stored sysex as a Standard MIDI File at their arrival times.
-#include "monitor/MidiFileSaver.h"
+#include "eventlist/MidiFileSaver.h"
 
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "monitor/EventList.h"
-#include "monitor/SysexIndex.h"
+#include "eventlist/EventList.h"
+#include "sysex/SysexIndex.h"
 #include "widgets/SavePrompts.h"
 
 #include <QCoreApplication>
@@ -93,13 +93,6 @@ QByteArray SysexEvent(const SysexSnapshot& sysex, qsizetype message)
     return event;
 }
 
-bool fail(QSaveFile& file, const QString& path, const QString& reason, QWidget* owner)
-{
-    file.cancelWriting();
-    ShowSaveFailure(owner, path, reason);
-    return false;
-}
-
 } // namespace
 
 QByteArray MidiFileEvent(quint8 Status, quint8 Data1, quint8 Data2)
@@ -149,8 +142,10 @@ bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, Mi
         total += range.Last - range.First + 1;
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file, path, file.errorString(), owner);
+    if (!file.open(QIODevice::WriteOnly)) {
+        FailSave(file, owner, path, WriteFailureReason(file));
+        return false;
+    }
 
     QProgressDialog progress(QStringLiteral("Saving the MIDI file..."), QStringLiteral("Cancel"), 0, ProgressSteps, owner);
     progress.setWindowTitle(QStringLiteral("Save As MIDI File"));
@@ -159,6 +154,12 @@ bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, Mi
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     progress.setValue(0);
+    const auto fail = [&](const QString& reason) {
+        // Closed for good first: still due or open, it would show over the box and take its input.
+        progress.cancel();
+        FailSave(file, owner, path, reason);
+        return false;
+    };
 
     QByteArray track;
     // The tempo the ticks are counted in.
@@ -205,7 +206,7 @@ bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, Mi
                 return false;
             }
             if (!alive || alive->Generation() != generation)
-                return fail(file, path, QStringLiteral("the list was cleared while it was being saved"), owner);
+                return fail(QStringLiteral("the list was cleared while it was being saved"));
             slice.restart();
         }
     }
@@ -220,7 +221,7 @@ bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, Mi
     header.append("MTrk", 4);
     appendBigEndian(header, quint32(track.size()), 4);
     if (file.write(header) < 0 || file.write(track) < 0 || !file.commit())
-        return fail(file, path, file.errorString(), owner);
+        return fail(WriteFailureReason(file));
     if (counts)
         *counts = written;
     return true;

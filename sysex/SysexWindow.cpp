@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "System Exclusive" window: the captured messages, a hex dump of one, Save As, Copy, Clear.
-#include "monitor/SysexWindow.h"
+#include "sysex/SysexWindow.h"
 
-#include "monitor/SysexHexView.h"
-#include "monitor/SysexListModel.h"
-#include "monitor/SysexText.h"
-#include "monitor/SysexWatch.h"
+#include "sysex/SysexHexView.h"
+#include "sysex/SysexListModel.h"
+#include "sysex/SysexText.h"
+#include "sysex/SysexWatch.h"
 #include "widgets/SavePrompts.h"
 
 #include <QClipboard>
@@ -113,9 +113,7 @@ bool SysexWindow::saveTo(const QString& path)
     }
     if (written && file.commit())
         return true;
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    ShowSaveFailure(this, path, reason);
+    FailSave(file, this, path, WriteFailureReason(file));
     return false;
 }
 

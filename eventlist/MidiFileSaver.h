@@ -2,7 +2,7 @@
 // Saving the listed messages and the stored sysex as a Standard MIDI File at their arrival times.
 #pragma once
 
-#include "monitor/ListSaver.h"
+#include "eventlist/ListSaver.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The event list: newest message on top, cells decoded on demand from a compact store of bytes.
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 
-#include "monitor/ColumnCaptionModel.h"
-#include "monitor/EventListAccessible.h"
-#include "monitor/RowLine.h"
+#include "eventlist/ColumnCaptionModel.h"
+#include "eventlist/EventListAccessible.h"
+#include "eventlist/RowLine.h"
 #include "monitor/RowText.h"
 
 #include <QAccessible>
