@@ -63,8 +63,8 @@ private:
     int ownHeaderIndex(quintptr address) const;
 
     MidiDevices& m_devices;
-    // The byte count of the message being handed to OnShortMessage, so that thru sends a message
-    // that begins with a data byte as it arrived; 0 (unknown) outside that call.
+    // The byte count the driver gave the message being handed to OnShortMessage, so that thru
+    // sends exactly the bytes it came with; 0 (unknown) outside that call.
     int m_receivedLength = 0;
     quint64 m_sysexClears = 0;
 };
