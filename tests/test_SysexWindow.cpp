@@ -209,6 +209,38 @@ TEST_F(SysexWindowTest, ListsSplitMessagesWholeWithTheirManufacturerAndDumpsTheS
     EXPECT_LT(lines.size(), 600 / 16) << "only the lines in view are read";
 }
 
+// What the dump shows is what Save As and Copy take: the window opens with the first message
+// selected, and with none selected the dump is empty while they take every message.
+TEST_F(SysexWindowTest, TheDumpShowsWhatSaveAndCopyTake)
+{
+    receive({&IdentityRequest, &ThreeByteId}, "SysEx: 2 messages, 17 bytes");
+    SysexWindow* window = openWindow();
+    ASSERT_TRUE(window);
+    const QModelIndexList selected = window->messageList()->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first().row(), 0);
+    EXPECT_EQ(window->hexView()->visibleLines(),
+              QStringList({"00000000  F0 7E 7F 06 01 F7                                 .~...."}));
+    window->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "F0 7E 7F 06 01 F7");
+
+    window->messageList()->selectionModel()->clearSelection();
+    EXPECT_TRUE(window->hexView()->visibleLines().isEmpty());
+    window->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "F0 7E 7F 06 01 F7\nF0 00 20 33 01 48 65 6C 6C 6F F7");
+}
+
+// Columns line up whatever fixed-pitch face the desktop theme names, or none: the dump asks for
+// the package's own.
+TEST_F(SysexWindowTest, TheDumpIsSetInTheFixedPitchFaceThePackageBrings)
+{
+    SysexWindow* window = openWindow();
+    ASSERT_TRUE(window);
+    const QFontInfo face(window->hexView()->font());
+    EXPECT_EQ(face.family(), "Liberation Mono");
+    EXPECT_TRUE(face.fixedPitch());
+}
+
 TEST_F(SysexWindowTest, AMessageStillArrivingIsIncompleteAndCompletesInPlace)
 {
     receive({&IdentityRequest}, "SysEx: 1 message, 6 bytes");
