@@ -4,7 +4,7 @@
 #include "devices/MidiInputHub.h"
 
 #include "devices/MidiNotifyEvent.h"
-#include "devices/UiWake.h"
+#include "wake/UiWake.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
