@@ -47,11 +47,12 @@ SysexWindow::SysexWindow(SysexWatch& watch, QWidget* parent)
         m_list->header()->resizeSection(column, metrics.horizontalAdvance(QLatin1String(widest)) + 16);
     };
     fit(SysexListModel::Number, "0000000");
+    fit(SysexListModel::Time, "00000.000000");
     fit(SysexListModel::Length, "000,000,000 (incomplete)");
     fit(SysexListModel::Manufacturer, "7E Universal Non-Real Time");
     m_list->header()->setStretchLastSection(true);
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { m_hexView->showMessage(current.isValid() ? current.row() : -1); });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &SysexWindow::showChosen);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SysexWindow::showChosen);
 
     m_hexView->setObjectName(QStringLiteral("SysexDump"));
     // A whole dump line fits: offset, sixteen hex pairs, sixteen characters.
@@ -84,6 +85,28 @@ SysexWindow::SysexWindow(SysexWatch& watch, QWidget* parent)
     layout->addWidget(splitter);
     layout->addLayout(buttons);
     resize(m_hexView->minimumWidth() + 24, 480);
+}
+
+void SysexWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_list->selectionModel()->hasSelection() || m_model->rowCount() == 0)
+        return;
+    const QModelIndex current = m_list->currentIndex();
+    m_list->selectionModel()->setCurrentIndex(current.isValid() ? current : m_model->index(0, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void SysexWindow::showChosen()
+{
+    const QItemSelectionModel* selection = m_list->selectionModel();
+    const QModelIndex current = m_list->currentIndex();
+    if (current.isValid() && selection->isRowSelected(current.row()))
+        m_hexView->showMessage(current.row());
+    else if (const QModelIndexList rows = selection->selectedRows(); !rows.isEmpty())
+        m_hexView->showMessage(rows.first().row());
+    else
+        m_hexView->showMessage(-1);
 }
 
 void SysexWindow::saveAs()
