@@ -2,7 +2,7 @@
 // Runs on the driver thread: frames one input's events into messages, copies them into its rings, wakes the UI thread.
 #include "devices/InputRingSink.h"
 
-#include "devices/UiWake.h"
+#include "wake/UiWake.h"
 
 InputRingSink::InputRingSink(UiWake& wake, size_t recordCapacity, size_t sysexCapacity)
     : rings(recordCapacity, sysexCapacity), m_wake(wake)

@@ -5,7 +5,7 @@
 
 #include "devices/InputRingSink.h"
 #include "devices/MidiNotifyEvent.h"
-#include "devices/UiWake.h"
+#include "wake/UiWake.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
