@@ -252,7 +252,7 @@ TEST_F(SysexWindowTest, AMessageStillArrivingIsIncompleteAndCompletesInPlace)
     devices.sendInput(0, Roland);
     waitForField("SysEx: 2 messages, 262 bytes");
     EXPECT_EQ(gate.heldCount(), 2u);
-    EXPECT_EQ(rowTexts(window, 1)[1], "256 (incomplete)");
+    EXPECT_EQ(rowTexts(window, 1)[2], "256 (incomplete)");
     window->messageList()->setCurrentIndex(window->messageList()->model()->index(1, 0));
     EXPECT_EQ(window->hexView()->verticalScrollBar()->maximum() + window->hexView()->verticalScrollBar()->pageStep(),
               256 / 16);
@@ -261,7 +261,7 @@ TEST_F(SysexWindowTest, AMessageStillArrivingIsIncompleteAndCompletesInPlace)
     form->removeEventFilter(&gate);
     waitForField("SysEx: 2 messages, 606 bytes");
     ASSERT_EQ(window->messageList()->model()->rowCount(), 2);
-    EXPECT_EQ(rowTexts(window, 1)[1], "600");
+    EXPECT_EQ(rowTexts(window, 1)[2], "600");
     EXPECT_EQ(window->messageList()->currentIndex().row(), 1) << "the row completed in place";
     EXPECT_EQ(window->hexView()->verticalScrollBar()->maximum() + window->hexView()->verticalScrollBar()->pageStep(),
               (600 + 15) / 16);
