@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -39,11 +40,17 @@ public:
     quint64 lostInputCount();
     quint64 lostOutputCount();
     quint64 xrunCount();
+    // Ours: the uncut names of the devices listed now, at their indices (empty where unreadable).
+    QStringList InPortFullNames();
+    QStringList OutPortFullNames();
 
     qint32 InPortIndex = 0;
     QString InPortName = QStringLiteral("No MIDI In port");
     qint32 OutPortIndex = 0;
     QString OutPortName = QStringLiteral("No MIDI Out port");
+    // Ours: the uncut names of the chosen devices, by which a device that moved is recognised.
+    QString InPortFullName;
+    QString OutPortFullName;
     bool InOpen = false;
     bool OutOpen = false;
     qint32 BufferCount = 0;

@@ -4,6 +4,7 @@
 
 #include "monitor/EventList.h"
 #include "monitor/RowLine.h"
+#include "settings/SavePlace.h"
 #include "widgets/SavePrompts.h"
 
 #include <QCoreApplication>
@@ -134,7 +135,8 @@ bool SaveList(const EventList& list, const QString& path, ListFileFormat format,
 
 void SaveListAs(const EventList& list, QWidget* owner)
 {
-    QFileDialog dialog(owner, QStringLiteral("Save List As"), QString(), TabSeparatedFilter + QStringLiteral(";;") + CsvFilter);
+    QFileDialog dialog(owner, QStringLiteral("Save List As"), SuggestedSavePath(QStringLiteral("MIDI list")),
+                       TabSeparatedFilter + QStringLiteral(";;") + CsvFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
@@ -143,6 +145,7 @@ void SaveListAs(const EventList& list, QWidget* owner)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const ListFileFormat format = dialog.selectedNameFilter() == CsvFilter ? ListFileFormat::Csv : ListFileFormat::TabSeparated;
+    RememberSaveFolder(dialog.selectedFiles().constFirst());
     SaveList(list, dialog.selectedFiles().constFirst(), format, owner);
 }
 
