@@ -3,11 +3,13 @@
 // the UI thread, in arrival order.
 #pragma once
 
+#include "devices/ByteRing.h"
+
 #include <QtGlobal>
 
 #include <cstddef>
 
-// JACK's single-producer/single-consumer jack_ringbuffer_t, two of them: one record per short
+// Two single-producer/single-consumer rings: one record per short
 // message (packed with its length) or per run of system-exclusive bytes, and one for those bytes.
 // A run's bytes are written before its record, so the UI thread finds them when it reads it.
 class InputRings {
@@ -18,7 +20,6 @@ public:
 
     // UI thread. Allocates and touches every page, so the API's thread never faults one in.
     InputRings(size_t recordCapacity = RecordCapacity, size_t sysexCapacity = SysexCapacity);
-    ~InputRings();
     InputRings(const InputRings&) = delete;
     InputRings& operator=(const InputRings&) = delete;
 
@@ -38,10 +39,6 @@ public:
     bool empty() const;
 
 private:
-    // A jack_ringbuffer_t, whose type JACK declares without a name of its own.
-    struct Ring;
-    static Ring* createTouched(size_t size);
-
-    Ring* m_records;
-    Ring* m_sysex;
+    ByteRing m_records;
+    ByteRing m_sysex;
 };

@@ -3,7 +3,7 @@
 #include "devices/SystemBackends.h"
 
 #include "devices/RtMidiBackend.h"
-#ifndef _WIN32
+#ifdef MONITOR_HAVE_JACK
 #include "devices/JackBackend.h"
 #endif
 
@@ -14,6 +14,8 @@ std::vector<std::unique_ptr<MidiBackend>> systemMidiBackends()
     backends.push_back(std::make_unique<RtMidiBackend>(RtMidiApi::WindowsMultimedia));
 #else
     backends.push_back(std::make_unique<RtMidiBackend>(RtMidiApi::AlsaSequencer));
+#endif
+#ifdef MONITOR_HAVE_JACK
     // JACK on libjack itself: RtMidi's JACK side parses on the realtime thread and waits when full.
     backends.push_back(std::make_unique<JackBackend>());
 #endif

@@ -2,10 +2,10 @@
 // The MIDI port object TMIDI and its single instance MIDI: the chosen input and output devices.
 #include "midi/DI_ZAVI_Vurezed.h"
 
-#include "midi/ShortMessage.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/MainForm.h"
 #include "devices/MidiDevices.h"
+#include "devices/MidiMessageLength.h"
 
 #include <QWidget>
 
@@ -102,7 +102,11 @@ void TMIDI::SendShortMsg(quint8 Status, quint8 Data1, quint8 Data2)
     if (!OutOpen)
         return;
     const quint32 packed = quint32(Status) + quint32(Data1) * 256 + quint32(Data2) * 65536;
-    m_devices.outShortMsg(MidiOutHandle, packed, ShortMessageLength(Status, m_receivedLength));
+    // Thru sends the bytes the message came with. Elsewhere the status byte tells the length;
+    // nothing tells how long a message that begins with a data byte was, so all three go.
+    const int kindLength = int(MidiMessageLength(Status));
+    const int length = m_receivedLength != 0 ? m_receivedLength : kindLength != 0 ? kindLength : 3;
+    m_devices.outShortMsg(MidiOutHandle, packed, length);
 }
 
 void TMIDI::ClearSysex()
@@ -154,19 +158,9 @@ void TMIDI::HandleLongData(TMessage& Message)
 
 void TMIDI::HandleOpenClose(TMessage&) {}
 
-quint64 TMIDI::lostInputCount()
+DeliveryLosses TMIDI::losses()
 {
-    return m_devices.inLostCount();
-}
-
-quint64 TMIDI::lostOutputCount()
-{
-    return m_devices.outLostCount();
-}
-
-quint64 TMIDI::xrunCount()
-{
-    return m_devices.xrunCount();
+    return m_devices.losses();
 }
 
 int TMIDI::ownHeaderIndex(quintptr address) const

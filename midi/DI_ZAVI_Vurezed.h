@@ -2,6 +2,7 @@
 // The MIDI port object TMIDI and its single instance MIDI: the chosen input and output devices.
 #pragma once
 
+#include "devices/DeliveryLosses.h"
 #include "midi/ZU_DORA_Vodadivezuz.h"
 
 #include <QObject>
@@ -36,10 +37,8 @@ public:
     bool SetupPorts();
     // Counts the times the sysex store was emptied, so that a reader of it knows to start over.
     quint64 sysexClearCount() const { return m_sysexClears; }
-    // Ours: messages the device layer dropped since it was made, received and sent.
-    quint64 lostInputCount();
-    quint64 lostOutputCount();
-    quint64 xrunCount();
+    // Ours: what the device layer lost since it was made.
+    DeliveryLosses losses();
     // Ours: the uncut names of the devices listed now, at their indices (empty where unreadable).
     QStringList InPortFullNames();
     QStringList OutPortFullNames();
@@ -70,8 +69,8 @@ private:
     int ownHeaderIndex(quintptr address) const;
 
     MidiDevices& m_devices;
-    // The byte count of the message being handed to OnShortMessage, so that thru sends a message
-    // that begins with a data byte as it arrived; 0 (unknown) outside that call.
+    // The byte count the driver gave the message being handed to OnShortMessage, so that thru
+    // sends exactly the bytes it came with; 0 (unknown) outside that call.
     int m_receivedLength = 0;
     quint64 m_sysexClears = 0;
 };

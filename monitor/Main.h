@@ -21,7 +21,7 @@ class PortNameNotice;
 class TBitBtn;
 class TForm2;
 
-class TForm1 : public QMainWindow, private MessageHandlerPorts {
+class TForm1 : public QMainWindow, private MessageHandlerHost {
     Q_OBJECT
 
 public:

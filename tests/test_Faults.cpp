@@ -4,7 +4,7 @@
 // numbers, cannot be read or cannot be written.
 #include "filter/MIDIFilter.h"
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 #include "monitor/Main.h"
 #include "widgets/BitBtn.h"
 #include "widgets/RadioGroup.h"

@@ -119,12 +119,25 @@ TEST_F(FilterWindow, AsLoaded)
     EXPECT_EQ(form.BitBtn1->text(), "OK");
     EXPECT_EQ(form.findChild<QCheckBox*>("chn10")->text(), "Channel 10");
     EXPECT_EQ(form.filt2->text(), "Poly Pressure");
-    EXPECT_EQ(form.GroupBox1->toolTip(), "Channel Filter");
+    EXPECT_EQ(form.GroupBox1->statusTip(), "Select channels you want to filter");
     EXPECT_EQ(form.GroupBox2->statusTip(), "Select messages you want to filter");
     EXPECT_EQ(form.Presets->statusTip(), "Select a preset to edit or run");
     // Loading the form data ran no handler and so stored nothing.
     EXPECT_EQ(Stored(PresetValueName(0)), NotStored);
     EXPECT_EQ(Stored(CurrentPresetValueName), NotStored);
+}
+
+// The tool tips say what a ticked box does, since most monitors' boxes mean "show", and why the
+// presets are grey while monitoring runs.
+TEST_F(FilterWindow, ToolTipsSayATickedBoxHides)
+{
+    EXPECT_EQ(form.findChild<QCheckBox*>("chn10")->toolTip(),
+              "Ticked: messages on channel 10 are hidden and not sent to MIDI Thru");
+    EXPECT_EQ(form.filt2->toolTip(), "Ticked: Poly Pressure messages are hidden and not sent to MIDI Thru");
+    EXPECT_TRUE(form.filt7->toolTip().contains("System Exclusive window"));
+    EXPECT_TRUE(form.GroupBox1->toolTip().contains("hidden"));
+    EXPECT_TRUE(form.GroupBox2->toolTip().contains("hidden"));
+    EXPECT_TRUE(form.Presets->toolTip().contains("press Stop"));
 }
 
 TEST_F(FilterWindow, TabOrderRunsThroughChannelsClassesPresetsOk)

@@ -2,7 +2,7 @@
 // The monitor window end to end over JACK: sources play into the chosen input port, the rows appear
 // in the list, and thru hands the same bytes to a MIDI dump on the chosen output port.
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 #include "monitor/Main.h"
 #include "widgets/BitBtn.h"
 #include "devices/SystemBackends.h"
@@ -104,13 +104,16 @@ TEST_F(MonitorOverJack, SequencedNotesAreListedAndEchoedUnchanged)
 
 TEST_F(MonitorOverJack, EveryKindIsListedAndEchoedAsReceived)
 {
-    // Bytes in, bytes the dump shows: the length of the status byte's kind, or as they arrived.
+    // Bytes in, one row each, and the same bytes the dump shows.
     const std::pair<std::vector<unsigned char>, QString> cases[] = {
         {{0x92, 0x3C, 0x64}, "92 3c 64"}, {{0xC3, 0x05}, "c3 05"}, {{0xF1, 0x10}, "f1 10"},
         {{0xF2, 0x01, 0x02}, "f2 01 02"}, {{0xF6}, "f6"},          {{0xF8}, "f8"},
         {{0xF4}, "f4"},                   {{0xF5}, "f5"},          {{0xF9}, "f9"},
         {{0xFD}, "fd"},                   {{0xF7}, "f7"},          {{0x3C, 0x40}, "3c 40"},
         {{0x40}, "40"},                   {{0x05, 0x07, 0x09}, "05 07 09"},
+        // A faulty sender's top-bit data bytes stay in their message; fragments are not padded.
+        {{0xB2, 0x80, 0x05}, "b2 80 05"}, {{0x90, 0xFF, 0x80}, "90 ff 80"}, {{0xB2}, "b2"},
+        {{0x90, 0x3C}, "90 3c"},
     };
     JackEventPlayer source("monitor_kinds");
     ASSERT_TRUE(source.ready());

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The event list: newest message on top, cells decoded on demand from a compact store of bytes.
+#pragma once
+
+#include "eventlist/MessageStore.h"
+#include "eventlist/RowSelection.h"
+
+#include <QAbstractScrollArea>
+#include <QList>
+
+class ColumnCaptionModel;
+class QHeaderView;
+
+class EventList : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit EventList(QWidget* Parent = nullptr);
+
+    // A column of fixed width with a centred caption; the user can move it but not resize it.
+    void AddColumn(const QString& Caption, int Width);
+    // A new row at index 0; its number is the new row count.
+    void InsertMessage(quint8 Status, quint8 Data1, quint8 Data2);
+    void Clear();
+
+    qsizetype RowCount() const { return Store.Count(); }
+    int ColumnCount() const;
+    QString ColumnCaption(int Column) const;
+    // Column 0 is the row's own caption (always empty), 1 the row number, 2..6 the decoded texts.
+    QString CellText(qsizetype Row, int Column) const;
+    // Where a cell stands in viewport coordinates.
+    QRect CellRect(qsizetype Row, int Column) const;
+    QHeaderView* Header() const { return HeaderView; }
+
+    // Horizontal by pixels; vertical by whole rows, the pixel amount rounded to the nearest row.
+    void Scroll(int Dx, int Dy);
+    qsizetype TopRow() const;
+    int RowHeight() const;
+
+    QList<qsizetype> SelectedRows() const;
+    bool IsRowSelected(qsizetype Row) const;
+    void SelectRow(qsizetype Row);
+    // Every row listed now; rows that arrive later are not selected.
+    void SelectAll();
+    void UnselectRow(qsizetype Row);
+    // The selected rows, top row first, one line each: the cells as shown, tab-separated in the
+    // columns' display order, without the row's own (invisible) caption.
+    QString SelectionText() const;
+    // Puts SelectionText() on the clipboard; an empty selection leaves the clipboard alone.
+    // Past CopyBound rows it offers to save them instead: such a text would hold the window.
+    void CopySelection();
+    static constexpr qsizetype CopyBound = 100'000;
+    // The logical columns in display order, without the row's own (invisible) caption.
+    QList<int> ShownColumns() const;
+    const MessageStore& Messages() const { return Store; }
+    const RowSelection& Selected() const { return Selection; }
+    // Counts the Clears, so that accessible cells of earlier rows know they are gone.
+    quint64 Generation() const { return ClearCount; }
+
+signals:
+    // The user asked to save the list: "Save List As..." in the context menu, or Copy of too many rows.
+    void SaveListRequested();
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void contextMenuEvent(QContextMenuEvent* Event) override;
+    void scrollContentsBy(int Dx, int Dy) override;
+    void changeEvent(QEvent* Event) override;
+
+private:
+    // Ordinals count from the oldest row, positions from the newest: the same mapping both ways.
+    qsizetype OrdinalOf(qsizetype Row) const { return Store.Count() - 1 - Row; }
+    qsizetype RowOf(qsizetype Ordinal) const { return Store.Count() - 1 - Ordinal; }
+    int FullyVisibleRows() const;
+    void UpdateGeometries();
+    int headerHeight() const;
+    void UpdateVerticalRange();
+    // Tells the rows inserted since the last pass: the scroll range and, while an assistive
+    // technology listens, one table-change notification covering them all.
+    void syncInsertedRows();
+    void ClickRow(qsizetype Row, Qt::KeyboardModifiers Modifiers);
+    void MoveCurrentRow(qsizetype Row, Qt::KeyboardModifiers Modifiers);
+    void EnsureVisible(qsizetype Row);
+
+    MessageStore Store;
+    RowSelection Selection;
+    // The focused row and the start of a shift-selection, by ordinal; -1 when none.
+    qsizetype CurrentOrdinal = -1;
+    qsizetype AnchorOrdinal = -1;
+    quint64 ClearCount = 0;
+    // Kept from the last font change: asked for on every insert and every painted row.
+    int RowHeightPixels = 1;
+    ColumnCaptionModel* Captions;
+    QHeaderView* HeaderView;
+    // Inserts are told once per pass of the event loop and repainted once per paint.
+    qsizetype m_untoldRows = 0;
+    bool m_syncPosted = false;
+    bool m_repaintRequested = false;
+};

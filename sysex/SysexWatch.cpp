@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Follows MIDI's sysex store a few times a second and keeps an index of the messages in it.
+#include "sysex/SysexWatch.h"
+
+#include "midi/DI_ZAVI_Vurezed.h"
+
+SysexWatch::SysexWatch(QObject* parent) : QObject(parent)
+{
+    if (MIDI)
+        m_clearCount = MIDI->sysexClearCount();
+    m_timer.setInterval(IntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &SysexWatch::refresh);
+    m_timer.start();
+    refresh();
+}
+
+SysexWatch::~SysexWatch()
+{
+    emit goingAway();
+}
+
+const char* SysexWatch::bytes() const
+{
+    return MIDI ? MIDI->SysexData.data() : nullptr;
+}
+
+void SysexWatch::refresh()
+{
+    if (!MIDI)
+        return;
+    const qsizetype length = qsizetype(MIDI->SysexData.size());
+    // A store emptied since the last look may have filled again past what was known.
+    if (MIDI->sysexClearCount() != m_clearCount || length < m_index.byteCount()) {
+        m_clearCount = MIDI->sysexClearCount();
+        const bool hadAny = m_index.byteCount() > 0;
+        m_index.clear();
+        if (hadAny)
+            emit emptied();
+    }
+    if (length == m_index.byteCount())
+        return;
+    const qsizetype firstNew = m_index.messageCount();
+    m_index.extend(MIDI->SysexData.data(), length);
+    emit grew(firstNew);
+}
+
+void SysexWatch::clearStore()
+{
+    if (MIDI)
+        MIDI->ClearSysex();
+    refresh();
+}

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Follows MIDI's sysex store a few times a second and keeps an index of the messages in it.
+#pragma once
+
+#include "sysex/SysexIndex.h"
+
+#include <QObject>
+#include <QTimer>
+
+class SysexWatch : public QObject {
+    Q_OBJECT
+
+public:
+    // How often the store is looked at: often enough to follow it, rarely enough to cost nothing.
+    static constexpr int IntervalMs = 250;
+
+    explicit SysexWatch(QObject* parent = nullptr);
+    ~SysexWatch() override;
+
+    const SysexIndex& index() const { return m_index; }
+    // The store's bytes as last looked at; valid until the event loop runs again.
+    const char* bytes() const;
+
+    // Looks at the store now rather than at the next tick.
+    void refresh();
+    // Empties the store through the port object's own operation.
+    void clearStore();
+
+signals:
+    // The store was emptied: every message known before is gone.
+    void emptied();
+    // Bytes arrived: messages from `firstNew` on are new, and the one before it may have grown.
+    void grew(qsizetype firstNew);
+    // The watch is going while it is still whole: whatever reads it goes first.
+    void goingAway();
+
+private:
+    SysexIndex m_index;
+    QTimer m_timer;
+    quint64 m_clearCount = 0;
+};
