@@ -21,10 +21,9 @@
 UiWake::UiWake(std::function<void()> onWake) : m_onWake(std::move(onWake))
 {
 #ifdef Q_OS_WIN
-    // Manual reset: the event stays signalled, like the descriptor stays readable, until lower().
-    m_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     auto* notifier = new QWinEventNotifier(m_event, this);
-    connect(notifier, &QWinEventNotifier::activated, this, [this] { m_onWake(); });
+    connect(notifier, &QWinEventNotifier::activated, this, &UiWake::take);
 #else
 #ifdef Q_OS_LINUX
     m_readFd = m_writeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -40,7 +39,7 @@ UiWake::UiWake(std::function<void()> onWake) : m_onWake(std::move(onWake))
     m_writeFd = fds[1];
 #endif
     auto* notifier = new QSocketNotifier(qintptr(m_readFd), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this] { m_onWake(); });
+    connect(notifier, &QSocketNotifier::activated, this, &UiWake::take);
 #endif
 }
 
@@ -69,16 +68,15 @@ void UiWake::raise()
 #endif
 }
 
-void UiWake::lower()
+void UiWake::take()
 {
-#ifdef Q_OS_WIN
-    ResetEvent(m_event);
-#else
+#ifndef Q_OS_WIN
     std::uint64_t drained = 0;
     while (read(m_readFd, &drained, sizeof drained) > 0) {
     }
 #endif
-    // The exchange makes everything written before a raise that found the wake raised visible
-    // to the look that follows.
+    // Lowered before the handler reads what came, so that a raise during it signals again; the
+    // exchange makes everything written before that raise visible here.
     m_raised.exchange(false, std::memory_order_acq_rel);
+    m_onWake();
 }
