@@ -3,12 +3,12 @@
 // realtime-safe hand-off of what a driver thread receives over to the UI thread.
 #include "devices/MidiInputHub.h"
 
+#include "devices/InputRingSink.h"
 #include "devices/MidiNotifyEvent.h"
 #include "devices/UiWake.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEvent>
 
 #include <algorithm>
 #include <chrono>
@@ -22,83 +22,10 @@ namespace {
 constexpr std::chrono::milliseconds DrainSlice{10};
 // Notifications between two looks at the clock.
 constexpr int ClockStride = 64;
-
-QEvent::Type drainType()
-{
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
 }
-}
-
-// The driver thread's side of one input: parse, copy into the rings, wake. Nothing else.
-class MidiInputHub::Sink : public MidiInputSink {
-public:
-    Sink(UiWake& wake, size_t recordCapacity, size_t sysexCapacity)
-        : rings(recordCapacity, sysexCapacity), m_wake(wake)
-    {
-    }
-
-    void receive(const unsigned char* bytes, size_t size) override
-    {
-        if (size == 0 || !m_started.load(std::memory_order_acquire))
-            return;
-        m_pushed = false;
-        m_parser.parse(bytes, size, *this);
-        if (m_pushed)
-            m_wake.raise();
-    }
-
-    void lost() override
-    {
-        m_lost.store(true, std::memory_order_release);
-        m_wake.raise();
-    }
-
-    // What the parser hands over.
-    void shortMessage(const unsigned char* bytes, size_t length) { count(rings.pushShort(bytes, length)); }
-    void sysexBytes(const unsigned char* bytes, size_t size) { count(rings.pushSysex(bytes, size)); }
-
-    void setStarted(bool started) { m_started.store(started, std::memory_order_release); }
-    bool isLost() const { return m_lost.load(std::memory_order_acquire); }
-    quint64 lostCount() const { return m_lostCount.load(std::memory_order_relaxed); }
-
-    InputRings rings;
-
-private:
-    void count(bool stored)
-    {
-        if (stored)
-            m_pushed = true;
-        else
-            m_lostCount.fetch_add(1, std::memory_order_relaxed);
-    }
-
-    UiWake& m_wake;
-    MidiStreamParser m_parser;
-    bool m_pushed = false;
-    std::atomic<bool> m_started{false};
-    std::atomic<bool> m_lost{false};
-    std::atomic<quint64> m_lostCount{0};
-};
-
-class MidiInputHub::Pump : public QObject {
-public:
-    explicit Pump(MidiInputHub& hub) : m_hub(hub) {}
-
-    bool event(QEvent* e) override
-    {
-        if (e->type() != drainType())
-            return QObject::event(e);
-        m_hub.drain();
-        return true;
-    }
-
-private:
-    MidiInputHub& m_hub;
-};
 
 MidiInputHub::MidiInputHub(size_t recordCapacity, size_t sysexCapacity)
-    : m_pump(std::make_unique<Pump>(*this)), m_recordCapacity(recordCapacity), m_sysexCapacity(sysexCapacity)
+    : m_recordCapacity(recordCapacity), m_sysexCapacity(sysexCapacity)
 {
 }
 
@@ -112,7 +39,7 @@ HMIDIIN MidiInputHub::open(QObject* callback)
     const auto handle = HMIDIIN(++m_lastHandle);
     Input& input = m_inputs[quintptr(handle)];
     input.target = std::make_shared<const Target>(Target{callback});
-    input.sink = std::make_unique<Sink>(*m_wake, m_recordCapacity, m_sysexCapacity);
+    input.sink = std::make_unique<InputRingSink>(*m_wake, m_recordCapacity, m_sysexCapacity);
     notify(input, MM_MIM_OPEN, handle, 0);
     return handle;
 }
@@ -326,20 +253,24 @@ void MidiInputHub::spreadSysex(HMIDIIN handle, Input& input)
 
 void MidiInputHub::scheduleDrain()
 {
-    if (m_drainPosted)
-        return;
-    m_drainPosted = true;
-    QCoreApplication::postEvent(m_pump.get(), new QEvent(drainType()));
+    m_wake->raise();
 }
 
 void MidiInputHub::drain()
 {
-    m_drainPosted = false;
     const QDeadlineTimer slice(DrainSlice);
     for (int n = 1;; ++n) {
-        if (n % ClockStride == 0 && slice.hasExpired())
-            break;
+        // The event loop has its turn, then the raised wake drains on.
+        if (n % ClockStride == 0 && slice.hasExpired()) {
+            scheduleDrain();
+            return;
+        }
         if (m_waiting.empty()) {
+            if (takeNext())
+                continue;
+            // Nothing can move: the wake is lowered, then the rings get one more look for what
+            // came while it was still raised.
+            m_wake->lower();
             if (!takeNext())
                 return;
             continue;
@@ -349,10 +280,10 @@ void MidiInputHub::drain()
         // A buffer queued again since it was handed back belongs to the driver once more.
         if (item.message == MM_MIM_LONGDATA && m_queuedHeaders.contains(reinterpret_cast<const MIDIHDR*>(item.lParam)))
             continue;
+        // A handler may open a modal loop: the raised wake drains on in it.
         scheduleDrain();
         dispatch(item);
     }
-    scheduleDrain();
 }
 
 void MidiInputHub::dispatch(const Notification& notification)
