@@ -2,18 +2,19 @@
 // Runs on the driver thread: frames one input's events into messages, copies them into its rings, wakes the UI thread.
 #include "devices/InputRingSink.h"
 
-#include "devices/UiWake.h"
+#include "wake/UiWake.h"
 
 InputRingSink::InputRingSink(UiWake& wake, size_t recordCapacity, size_t sysexCapacity)
     : rings(recordCapacity, sysexCapacity), m_wake(wake)
 {
 }
 
-void InputRingSink::receive(const unsigned char* bytes, size_t size)
+void InputRingSink::receive(const unsigned char* bytes, size_t size, quint64 arrivalUs)
 {
     if (size == 0 || !m_started.load(std::memory_order_acquire))
         return;
     m_pushed = false;
+    m_arrivalUs = arrivalUs;
     m_parser.parse(bytes, size, *this);
     if (m_pushed)
         m_wake.raise();

@@ -19,12 +19,12 @@ class InputRingSink : public MidiInputSink {
 public:
     InputRingSink(UiWake& wake, size_t recordCapacity, size_t sysexCapacity);
 
-    void receive(const unsigned char* bytes, size_t size) override;
+    void receive(const unsigned char* bytes, size_t size, quint64 arrivalUs) override;
     void lost() override;
 
     // What the framing hands over.
-    void shortMessage(const unsigned char* bytes, size_t length) { count(rings.pushShort(bytes, length)); }
-    void sysexBytes(const unsigned char* bytes, size_t size) { count(rings.pushSysex(bytes, size)); }
+    void shortMessage(const unsigned char* bytes, size_t length) { count(rings.pushShort(bytes, length, m_arrivalUs)); }
+    void sysexBytes(const unsigned char* bytes, size_t size) { count(rings.pushSysex(bytes, size, m_arrivalUs)); }
 
     // UI thread: input is taken only while started.
     void setStarted(bool started) { m_started.store(started, std::memory_order_release); }
@@ -46,6 +46,7 @@ private:
     UiWake& m_wake;
     MidiStreamParser m_parser;
     bool m_pushed = false;
+    quint64 m_arrivalUs = 0; // of the event being framed
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_lost{false};
     std::atomic<quint64> m_lostCount{0};

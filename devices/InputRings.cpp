@@ -4,10 +4,20 @@
 #include "devices/InputRings.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
-constexpr size_t RecordSize = sizeof(quint32);
+// The packed message or run length, then its arrival time.
+constexpr size_t RecordSize = sizeof(quint32) + sizeof(quint64);
 constexpr size_t MaxRun = 0xFFFFFF;
+
+void writeRecord(ByteRing& ring, quint32 record, quint64 arrivalUs)
+{
+    char bytes[RecordSize];
+    std::memcpy(bytes, &record, sizeof record);
+    std::memcpy(bytes + sizeof record, &arrivalUs, sizeof arrivalUs);
+    ring.write(bytes, RecordSize);
+}
 }
 
 InputRings::InputRings(size_t recordCapacity, size_t sysexCapacity)
@@ -15,18 +25,18 @@ InputRings::InputRings(size_t recordCapacity, size_t sysexCapacity)
 {
 }
 
-bool InputRings::pushShort(const unsigned char* bytes, size_t length)
+bool InputRings::pushShort(const unsigned char* bytes, size_t length, quint64 arrivalUs)
 {
     if (m_records.writeSpace() < RecordSize)
         return false;
     quint32 record = quint32(length) << 24;
     for (size_t i = 0; i < length; ++i)
         record |= quint32(bytes[i]) << (8 * i);
-    m_records.write(&record, RecordSize);
+    writeRecord(m_records, record, arrivalUs);
     return true;
 }
 
-bool InputRings::pushSysex(const unsigned char* bytes, size_t count)
+bool InputRings::pushSysex(const unsigned char* bytes, size_t count, quint64 arrivalUs)
 {
     const size_t records = (count + MaxRun - 1) / MaxRun;
     if (m_sysex.writeSpace() < count || m_records.writeSpace() < records * RecordSize)
@@ -34,17 +44,20 @@ bool InputRings::pushSysex(const unsigned char* bytes, size_t count)
     m_sysex.write(bytes, count);
     for (size_t left = count; left > 0;) {
         const auto run = quint32(std::min(left, MaxRun));
-        m_records.write(&run, RecordSize);
+        writeRecord(m_records, run, arrivalUs);
         left -= run;
     }
     return true;
 }
 
-bool InputRings::popRecord(quint32& record)
+bool InputRings::popRecord(quint32& record, quint64& arrivalUs)
 {
     if (m_records.readSpace() < RecordSize)
         return false;
-    m_records.read(&record, RecordSize);
+    char bytes[RecordSize];
+    m_records.read(bytes, RecordSize);
+    std::memcpy(&record, bytes, sizeof record);
+    std::memcpy(&arrivalUs, bytes + sizeof record, sizeof arrivalUs);
     return true;
 }
 

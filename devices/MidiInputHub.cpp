@@ -5,7 +5,7 @@
 
 #include "devices/InputRingSink.h"
 #include "devices/MidiNotifyEvent.h"
-#include "devices/UiWake.h"
+#include "wake/UiWake.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -178,7 +178,7 @@ void MidiInputHub::handBack(HMIDIIN handle, Input& input)
     input.buffers.pop_front();
     m_queuedHeaders.erase(header);
     header->dwFlags = (header->dwFlags & ~MHDR_INQUEUE) | MHDR_DONE;
-    notify(input, MM_MIM_LONGDATA, handle, reinterpret_cast<quintptr>(header));
+    notify(input, MM_MIM_LONGDATA, handle, reinterpret_cast<quintptr>(header), input.sysexArrivalUs);
 }
 
 void MidiInputHub::discardReceived(Input& input)
@@ -187,20 +187,22 @@ void MidiInputHub::discardReceived(Input& input)
     input.sink->rings.skipSysex(input.sysexLeft);
     input.sysexLeft = 0;
     quint32 record = 0;
-    while (input.sink->rings.popRecord(record)) {
+    quint64 arrivalUs = 0;
+    while (input.sink->rings.popRecord(record, arrivalUs)) {
         if (!InputRings::isShort(record))
             input.sink->rings.skipSysex(InputRings::sysexCount(record));
     }
 }
 
-void MidiInputHub::notify(const Input& input, quint32 message, HMIDIIN handle, quintptr lParam)
+void MidiInputHub::notify(const Input& input, quint32 message, HMIDIIN handle, quintptr lParam, quint64 arrivalUs)
 {
-    m_waiting.push_back({input.target, message, quintptr(handle), lParam});
+    m_waiting.push_back({input.target, message, quintptr(handle), lParam, arrivalUs});
     scheduleDrain();
 }
 
 bool MidiInputHub::takeNext()
 {
+    quint64 arrivalUs = 0;
     for (auto& [key, input] : m_inputs) {
         const auto handle = HMIDIIN(key);
         if (!input.started) {
@@ -210,10 +212,11 @@ bool MidiInputHub::takeNext()
                 continue; // waits for a buffer; later input waits behind it
             spreadSysex(handle, input);
             return true;
-        } else if (quint32 record = 0; input.sink->rings.popRecord(record)) {
+        } else if (quint32 record = 0; input.sink->rings.popRecord(record, arrivalUs)) {
             if (InputRings::isShort(record))
-                return dispatchShort(handle, input, record);
+                return dispatchShort(handle, input, record, arrivalUs);
             input.sysexLeft = InputRings::sysexCount(record);
+            input.sysexArrivalUs = arrivalUs;
             spreadSysex(handle, input);
             return true;
         }
@@ -227,12 +230,12 @@ bool MidiInputHub::takeNext()
     return false;
 }
 
-bool MidiInputHub::dispatchShort(HMIDIIN handle, Input& input, quint32 record)
+bool MidiInputHub::dispatchShort(HMIDIIN handle, Input& input, quint32 record, quint64 arrivalUs)
 {
     // A handler may open a modal loop: a drain must be waiting so that it goes on with the rest.
     scheduleDrain();
     if (QObject* callback = input.target->callback.data()) {
-        MidiNotifyEvent event(MM_MIM_DATA, quintptr(handle), record);
+        MidiNotifyEvent event(MM_MIM_DATA, quintptr(handle), record, arrivalUs);
         QCoreApplication::sendEvent(callback, &event);
     }
     return true;
@@ -289,7 +292,7 @@ void MidiInputHub::drain()
 void MidiInputHub::dispatch(const Notification& notification)
 {
     if (QObject* callback = notification.target->callback.data()) {
-        MidiNotifyEvent event(notification.message, notification.wParam, notification.lParam);
+        MidiNotifyEvent event(notification.message, notification.wParam, notification.lParam, notification.arrivalUs);
         QCoreApplication::sendEvent(callback, &event);
     }
 }

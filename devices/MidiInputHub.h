@@ -62,12 +62,14 @@ private:
         quint32 message = 0;
         quintptr wParam = 0;
         quintptr lParam = 0;
+        quint64 arrivalUs = 0;
     };
     struct Input {
         std::shared_ptr<const Target> target;
         std::unique_ptr<InputRingSink> sink;
         std::deque<mm::MIDIHDR*> buffers;
         size_t sysexLeft = 0; // bytes of the run being spread that still wait in the rings
+        quint64 sysexArrivalUs = 0; // when that run arrived
         bool started = false;
         bool lostSent = false;
     };
@@ -75,11 +77,11 @@ private:
     const Input* find(mm::HMIDIIN handle) const;
     void handBack(mm::HMIDIIN handle, Input& input);
     void discardReceived(Input& input);
-    void notify(const Input& input, quint32 message, mm::HMIDIIN handle, quintptr lParam);
+    void notify(const Input& input, quint32 message, mm::HMIDIIN handle, quintptr lParam, quint64 arrivalUs = 0);
     // Takes the next record of some input: dispatches a short message, or turns system-exclusive
     // bytes into handed-back buffers; false when no input has anything that can move.
     bool takeNext();
-    bool dispatchShort(mm::HMIDIIN handle, Input& input, quint32 record);
+    bool dispatchShort(mm::HMIDIIN handle, Input& input, quint32 record, quint64 arrivalUs);
     void spreadSysex(mm::HMIDIIN handle, Input& input);
     void scheduleDrain();
     void drain();

@@ -49,6 +49,7 @@ bool TMIDI::OpenIn()
         m_devices.inAddBuffer(MidiInHandle, &header, HeaderSize);
     }
     m_devices.inStart(MidiInHandle);
+    RestartClock();
     return true;
 }
 
@@ -113,6 +114,7 @@ void TMIDI::ClearSysex()
     SysexLength = 0;
     // Emptied for good: clear() alone would keep a flood's memory for the rest of the run.
     TSysexArray().swap(SysexData);
+    std::vector<TSysexTime>().swap(SysexTimes);
     ++m_sysexClears;
 }
 
@@ -127,8 +129,10 @@ void TMIDI::HandleShortData(TMessage& Message)
         return;
     // The driver puts the count in the top byte; a handler's modal loop may hand on another message.
     const int outerLength = std::exchange(m_receivedLength, int(quint8(Message.LParam >> 24)));
+    const qint64 outerTime = std::exchange(m_receivedTime, qint64(Message.Time - m_clockOrigin));
     OnShortMessage(this, Status, Data1, Data2);
     m_receivedLength = outerLength;
+    m_receivedTime = outerTime;
 }
 
 void TMIDI::HandleLongData(TMessage& Message)
@@ -144,6 +148,7 @@ void TMIDI::HandleLongData(TMessage& Message)
     const quint32 count = std::min({header.dwBytesRecorded, header.dwBufferLength, quint32(AreaSize)});
     if (count == 0)
         return;
+    SysexTimes.push_back({qsizetype(SysexData.size()), qint64(Message.Time - m_clockOrigin)});
     for (quint32 i = 0; i < count; ++i) {
         SysexData.push_back(InBuffers[index][i]);
         ++SysexLength;
@@ -156,6 +161,19 @@ void TMIDI::HandleLongData(TMessage& Message)
 }
 
 void TMIDI::HandleOpenClose(TMessage&) {}
+
+void TMIDI::RestartClock()
+{
+    if (InOpen)
+        m_clockOrigin = m_devices.inClockUs(MidiInHandle);
+}
+
+qint64 TMIDI::SysexTimeAt(qsizetype Offset) const
+{
+    const auto Later = std::upper_bound(SysexTimes.begin(), SysexTimes.end(), Offset,
+                                        [](qsizetype O, const TSysexTime& Run) { return O < Run.Offset; });
+    return Later == SysexTimes.begin() ? 0 : std::prev(Later)->TimeUs;
+}
 
 DeliveryLosses TMIDI::losses()
 {

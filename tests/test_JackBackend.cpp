@@ -129,10 +129,10 @@ private:
 class ThreadNotingSink : public MidiInputSink {
 public:
     explicit ThreadNotingSink(MidiInputSink& next) : m_next(next) {}
-    void receive(const unsigned char* bytes, size_t size) override
+    void receive(const unsigned char* bytes, size_t size, quint64 arrivalUs) override
     {
         countedThread.store(pthread_self());
-        m_next.receive(bytes, size);
+        m_next.receive(bytes, size, arrivalUs);
     }
     void lost() override { m_next.lost(); }
 

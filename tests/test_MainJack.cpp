@@ -139,4 +139,34 @@ TEST_F(MonitorOverJack, EveryKindIsListedAndEchoedAsReceived)
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(", ").toStdString();
 }
 
+TEST_F(MonitorOverJack, ArrivalTimesAreTheFramesTheSourceScheduled)
+{
+    // A loop of 24,000 frames: note 60 on at 0 and off at 8,000, note 63 on at 12,000 and off at
+    // 20,000. So a note off comes 8,000 frames after the row before it, a note on 4,000.
+    server->startClient("jack_midiseq", {"monitor_timed", "24000", "0", "60", "8000", "12000", "63", "8000"});
+    ASSERT_TRUE(server->waitForPort("monitor_timed:out"));
+    storePorts("monitor_timed");
+    // The dummy driver's defaults.
+    constexpr double FrameUs = 1e6 / 48000;
+    constexpr double PeriodUs = 1024 * FrameUs;
+    {
+        MidiUnit unit(*devices);
+        TForm1 form;
+        form.btnRun->click();
+        const MessageStore& rows = form.EventsList->Messages();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rows.Count() >= 9; }, 10000)) << "rows listed: " << rows.Count();
+        EXPECT_GE(rows.TimeAt(0), 0);
+        for (qsizetype ordinal = 1; ordinal < rows.Count(); ++ordinal) {
+            const qint64 delta = rows.TimeAt(ordinal) - rows.TimeAt(ordinal - 1);
+            const bool noteOff = (rows.At(ordinal).Status & 0xF0) == 0x80;
+            const double scheduledUs = (noteOff ? 8000 : 4000) * FrameUs;
+            EXPECT_GE(delta, 0) << "row " << ordinal + 1;
+            EXPECT_NEAR(double(delta), scheduledUs, PeriodUs) << "row " << ordinal + 1;
+        }
+        form.btnRun->click();
+        form.close();
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(", ").toStdString();
+}
+
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Wakes the UI thread from any other thread, realtime ones too, through a file descriptor
 // (an event object on Windows) that the UI thread's event loop watches.
-#include "devices/UiWake.h"
+#include "wake/UiWake.h"
 
 #ifdef Q_OS_WIN
 #include <QWinEventNotifier>
