@@ -130,7 +130,7 @@ void TMIDI::HandleShortData(TMessage& Message)
         return;
     // The driver puts the count in the top byte; a handler's modal loop may hand on another message.
     const int outerLength = std::exchange(m_receivedLength, int(quint8(Message.LParam >> 24)));
-    const qint64 outerTime = std::exchange(m_receivedTime, qint64(Message.Time - m_clockOrigin));
+    const qint64 outerTime = std::exchange(m_receivedTime, SinceClockStart(Message.Time));
     OnShortMessage(this, Status, Data1, Data2);
     m_receivedLength = outerLength;
     m_receivedTime = outerTime;
@@ -149,7 +149,7 @@ void TMIDI::HandleLongData(TMessage& Message)
     const quint32 count = std::min({header.dwBytesRecorded, header.dwBufferLength, quint32(AreaSize)});
     if (count == 0)
         return;
-    SysexTimes.push_back({qsizetype(SysexData.size()), qint64(Message.Time - m_clockOrigin)});
+    SysexTimes.push_back({qsizetype(SysexData.size()), SinceClockStart(Message.Time)});
     for (quint32 i = 0; i < count; ++i) {
         SysexData.push_back(InBuffers[index][i]);
         ++SysexLength;
@@ -167,6 +167,13 @@ void TMIDI::RestartClock()
 {
     if (InOpen)
         m_clockOrigin = m_devices.inClockUs(MidiInHandle);
+}
+
+qint64 TMIDI::SinceClockStart(qint64 ArrivalUs) const
+{
+    // A message stamped in the driver's period that held Run or Clear came no earlier than the
+    // clock's start as the list counts it.
+    return std::max<qint64>(0, ArrivalUs - m_clockOrigin);
 }
 
 qint64 TMIDI::SysexTimeAt(qsizetype Offset) const

@@ -47,6 +47,8 @@ public:
     // Ours: when the sysex byte at `Offset` of SysexData arrived, in microseconds since the
     // clock's start that was in force then.
     qint64 SysexTimeAt(qsizetype Offset) const;
+    // Ours: an arrival time as microseconds since the clock's start, never before it.
+    qint64 SinceClockStart(qint64 ArrivalUs) const;
     // Ours: the uncut names of the devices listed now, at their indices (empty where unreadable).
     QStringList InPortFullNames();
     QStringList OutPortFullNames();

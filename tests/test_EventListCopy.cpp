@@ -188,11 +188,13 @@ TEST_F(EventListCopyTest, CtrlASelectsEveryRowListedAndTheMenuOffersSelectAllAnd
             Entries.append(Action->text());
             Shortcuts.append(Action->shortcut().toString());
         }
-        Menu->actions().last()->trigger();
+        for (QAction* Action : Menu->actions())
+            if (Action->text() == "Save List As...")
+                Action->trigger();
         Menu->close();
     });
-    EXPECT_EQ(Entries, (QStringList{"Copy", "Select All", "Save List As..."}));
-    EXPECT_EQ(Shortcuts, (QStringList{"Ctrl+C", "Ctrl+A", "Ctrl+S"}));
+    EXPECT_EQ(Entries, (QStringList{"Copy", "Select All", "Save List As...", "Save As MIDI File..."}));
+    EXPECT_EQ(Shortcuts, (QStringList{"Ctrl+C", "Ctrl+A", "Ctrl+S", ""}));
     EXPECT_TRUE(SaveAsked);
 }
 

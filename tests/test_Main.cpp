@@ -146,7 +146,11 @@ TEST_F(MonitorWindow, FirstStartStoresDefaultsAsksForPortsBeforeShowingAndLoadsT
     EXPECT_EQ(Form2->Presets->ItemIndex(), 0);
     EXPECT_EQ(Form2->Presets->Tag(), 0);
     EXPECT_EQ(Form2->GetFilterMask(), 0u) << "preset 01 was never stored: every box clear";
-    EXPECT_EQ(form->EventsList->ColumnCount(), 7);
+    // The described seven columns show; the time columns wait to be switched on.
+    int shown = 0;
+    for (int column = 0; column < form->EventsList->ColumnCount(); ++column)
+        shown += form->EventsList->IsColumnShown(column) ? 1 : 0;
+    EXPECT_EQ(shown, 7);
 }
 
 TEST_F(MonitorWindowInputOnly, FirstStartWithoutAnOutputDeviceDisablesRunAndStoresNoPort)
@@ -341,14 +345,14 @@ TEST_F(MonitorWindow, MessagesAreFilteredEchoedAndListedWithTheWidthRule)
     EXPECT_EQ(devices.sentTo(0).size(), 1);
 }
 
-TEST_F(MonitorWindow, ThruSendsEachListedMessageWithTheLengthOfItsKindOrAsItArrived)
+TEST_F(MonitorWindow, ThruSendsEachListedMessageWithTheBytesItArrivedWith)
 {
     struct Case {
         const char* in;
         const char* out;
     };
     const Case cases[] = {
-        {"923c64", "923c64"}, {"903c", "903c00"}, {"a03c10", "a03c10"}, {"b00764", "b00764"},
+        {"923c64", "923c64"}, {"903c", "903c"}, {"a03c10", "a03c10"}, {"b00764", "b00764"},
         {"c305", "c305"},     {"d440", "d440"},   {"ef0040", "ef0040"}, {"f110", "f110"},
         {"f20102", "f20102"}, {"f305", "f305"},   {"f6", "f6"},         {"f8", "f8"},
         {"fe", "fe"},         {"ff", "ff"},       {"f7", "f7"},

@@ -141,6 +141,9 @@ protected:
         QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier);
         auto* window = form->findChild<SysexWindow*>();
         EXPECT_TRUE(window && window->isVisible());
+        // Laid out before a test reads how many dump lines are in view.
+        if (window)
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         return window;
     }
 
@@ -349,6 +352,8 @@ TEST_F(SysexWindowTest, CopyGivesHexLinesAndOffersSaveForTooManyBytes)
     receive({&IdentityRequest, &ThreeByteId}, "SysEx: 2 messages, 17 bytes");
     SysexWindow* window = openWindow();
     ASSERT_TRUE(window);
+    // With no message selected, Copy takes them all.
+    window->messageList()->selectionModel()->clearSelection();
 
     window->findChild<QPushButton*>("SysexCopy")->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
