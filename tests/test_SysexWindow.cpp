@@ -142,8 +142,9 @@ protected:
         auto* window = form->findChild<SysexWindow*>();
         EXPECT_TRUE(window && window->isVisible());
         // Laid out before a test reads how many dump lines are in view.
-        if (window)
+        if (window) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        }
         return window;
     }
 
@@ -201,11 +202,16 @@ TEST_F(SysexWindowTest, ListsSplitMessagesWholeWithTheirManufacturerAndDumpsTheS
     EXPECT_EQ(rowTexts(window, 2),
               QStringList({"3", "0.000000", "11", "00 20 33", "F0 00 20 33 01 48 65 6C 6C 6F F7"}));
 
-    window->messageList()->setCurrentIndex(window->messageList()->model()->index(2, 0));
+    // Chosen as a click chooses: the row becomes current and the only one selected.
+    const auto choose = [window](int row) {
+        window->messageList()->selectionModel()->setCurrentIndex(
+            window->messageList()->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    choose(2);
     EXPECT_EQ(window->hexView()->visibleLines(),
               QStringList({"00000000  F0 00 20 33 01 48 65 6C  6C 6F F7                 .. 3.Hello."}));
 
-    window->messageList()->setCurrentIndex(window->messageList()->model()->index(0, 0));
+    choose(0);
     const QStringList lines = window->hexView()->visibleLines();
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[1], "00000010  10 11 12 13 14 15 16 17  18 19 1A 1B 1C 1D 1E 1F  ................");
