@@ -68,6 +68,7 @@ EventList::EventList(QWidget* Parent)
     QPalette HeaderPalette = HeaderView->palette();
     HeaderPalette.setColor(QPalette::Window, HeaderPalette.color(QPalette::Button));
     HeaderView->setPalette(HeaderPalette);
+    HeaderView->viewport()->setPalette(HeaderPalette);
     connect(HeaderView, &QHeaderView::sectionMoved, this, [this] { viewport()->update(); });
     HeaderView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(HeaderView, &QHeaderView::customContextMenuRequested, this, &EventList::ShowHeaderMenu);

@@ -523,8 +523,8 @@ TEST_F(MonitorWindow, ListBorderHeaderAndThruBoxStandOutOnTheBlackUnderADarkThem
     EXPECT_GE(ContrastRatio(pixelOf(form->EventsList, QPoint(0, 100)), black), 7.0) << "the list's border";
     QHeaderView* header = form->EventsList->Header();
     ASSERT_LT(header->length(), header->width()) << "the columns leave room at the header's end";
-    EXPECT_GE(ContrastRatio(pixelOf(header, QPoint(header->width() - 2, header->height() / 2)), black), 3.0)
-        << "the header past its last column";
+    EXPECT_EQ(pixelOf(header, QPoint(header->width() - 2, header->height() / 2)), header->palette().color(QPalette::Button))
+        << "the header past its last column wears the header's face, not the bar's black";
 
     QStyleOptionButton option;
     option.initFrom(form->chkThru);
