@@ -16,6 +16,12 @@ struct MidiPortInfo {
     std::string key; // what the API needs to find this very port again when it opens it
 };
 
+// Why an input was lost for good.
+enum class InputLoss {
+    ServerStopped, // the API's server stopped (JACK)
+    PortGone,      // the port it listened to went away (a device unplugged, a program quit)
+};
+
 // Takes the MIDI byte stream of one open input. receive() is called on the API's own thread,
 // which may be a realtime audio thread: an implementation never blocks, locks or allocates.
 class MidiInputSink {
@@ -24,7 +30,7 @@ public:
     virtual void receive(const unsigned char* bytes, size_t size) = 0;
     // Any thread but the UI thread, at most once: the API lost this input for good (its server
     // stopped, its device went away); no receive() follows.
-    virtual void lost() = 0;
+    virtual void lost(InputLoss why) = 0;
 
 protected:
     virtual ~MidiInputSink() = default;
@@ -60,4 +66,7 @@ public:
     // Periods the API's server skipped while an input of ours was open, since this backend was
     // made (JACK's xruns): whatever passed in them may be gone without any ring of ours knowing.
     virtual quint64 xrunCount() { return 0; }
+    // Received messages the API itself dropped before they reached us (a queue of the ALSA
+    // sequencer that overflowed), since this backend was made.
+    virtual quint64 droppedInputCount() { return 0; }
 };

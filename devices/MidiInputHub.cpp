@@ -48,8 +48,9 @@ public:
             m_wake.raise();
     }
 
-    void lost() override
+    void lost(InputLoss why) override
     {
+        m_why = why;
         m_lost.store(true, std::memory_order_release);
         m_wake.raise();
     }
@@ -60,6 +61,8 @@ public:
 
     void setStarted(bool started) { m_started.store(started, std::memory_order_release); }
     bool isLost() const { return m_lost.load(std::memory_order_acquire); }
+    // Once isLost().
+    InputLoss why() const { return m_why; }
     quint64 lostCount() const { return m_lostCount.load(std::memory_order_relaxed); }
 
     InputRings rings;
@@ -77,6 +80,7 @@ private:
     MidiStreamParser m_parser;
     bool m_pushed = false;
     std::atomic<bool> m_started{false};
+    InputLoss m_why = InputLoss::ServerStopped; // published by m_lost
     std::atomic<bool> m_lost{false};
     std::atomic<quint64> m_lostCount{0};
 };
@@ -293,7 +297,8 @@ bool MidiInputHub::takeNext()
         // Whatever came before the loss has gone out first.
         if (input.sink->isLost() && !input.lostSent && input.sysexLeft == 0 && input.sink->rings.empty()) {
             input.lostSent = true;
-            notify(input, InputLostMessage, handle, 0);
+            notify(input, InputLostMessage, handle,
+                   input.sink->why() == InputLoss::PortGone ? InputLostPortGone : InputLostServerStopped);
             return true;
         }
     }

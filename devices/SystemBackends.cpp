@@ -2,9 +2,13 @@
 // The MIDI APIs this machine's device lists are built from, in list order.
 #include "devices/SystemBackends.h"
 
+#ifdef _WIN32
 #include "devices/RtMidiBackend.h"
-#ifndef _WIN32
+#else
 #include "devices/JackBackend.h"
+#endif
+#ifdef MONITOR_HAVE_ALSA
+#include "devices/AlsaBackend.h"
 #endif
 
 std::vector<std::unique_ptr<MidiBackend>> systemMidiBackends()
@@ -13,7 +17,11 @@ std::vector<std::unique_ptr<MidiBackend>> systemMidiBackends()
 #ifdef _WIN32
     backends.push_back(std::make_unique<RtMidiBackend>(RtMidiApi::WindowsMultimedia));
 #else
-    backends.push_back(std::make_unique<RtMidiBackend>(RtMidiApi::AlsaSequencer));
+#ifdef MONITOR_HAVE_ALSA
+    // The ALSA sequencer on alsa-lib itself: RtMidi's ALSA side keeps the sequencer's small
+    // default queue, tells an overflow only on stderr and cannot tell a refused send.
+    backends.push_back(std::make_unique<AlsaBackend>());
+#endif
     // JACK on libjack itself: RtMidi's JACK side parses on the realtime thread and waits when full.
     backends.push_back(std::make_unique<JackBackend>());
 #endif

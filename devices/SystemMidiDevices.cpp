@@ -17,10 +17,10 @@ struct SystemMidiDevices::OpenInput : MidiInputSink {
             sink->receive(bytes, size);
     }
 
-    void lost() override
+    void lost(InputLoss why) override
     {
         if (MidiInputSink* sink = hubSink.load(std::memory_order_acquire))
-            sink->lost();
+            sink->lost(why);
     }
 
     std::atomic<MidiInputSink*> hubSink{nullptr};
@@ -193,7 +193,10 @@ MMRESULT SystemMidiDevices::outShortMsg(HMIDIOUT handle, quint32 packed, int len
 
 quint64 SystemMidiDevices::inLostCount()
 {
-    return m_hub.lostCount();
+    quint64 lost = m_hub.lostCount();
+    for (const auto& backend : m_backends)
+        lost += backend->droppedInputCount();
+    return lost;
 }
 
 quint64 SystemMidiDevices::outLostCount()

@@ -265,7 +265,7 @@ bool TForm1::event(QEvent* e)
         case MM_MIM_CLOSE: MIDI->HandleOpenClose(routed); break;
         case MM_MIM_DATA: MIDI->HandleShortData(routed); break;
         case MM_MIM_LONGDATA: MIDI->HandleLongData(routed); break;
-        case mm::InputLostMessage: inputLost(routed.WParam); break;
+        case mm::InputLostMessage: inputLost(routed.WParam, routed.LParam); break;
         default: break;
         }
     }
@@ -316,14 +316,17 @@ void TForm1::SetListWidth(int width)
         EventsList->resize(width, EventsList->height());
 }
 
-void TForm1::inputLost(quintptr handle)
+void TForm1::inputLost(quintptr handle, quintptr why)
 {
     // Only the input of this run, and only while it runs: a Stop already done needs no word.
     if (btnRun->text() == QLatin1String("Run") || !MIDI->InOpen || quintptr(MIDI->MidiInHandle) != handle)
         return;
     btnRunClick(this);
     m_lostCount->refresh();
-    ShowErrorBox(this, QStringLiteral("The JACK server stopped."), ErrorBoxIcon::Error);
+    ShowErrorBox(this,
+                 why == mm::InputLostPortGone ? QStringLiteral("The MIDI In port went away.")
+                                              : QStringLiteral("The JACK server stopped."),
+                 ErrorBoxIcon::Error);
 }
 
 void TForm1::storeSetting(const QString& name, qint64 value, const QString& failureText)

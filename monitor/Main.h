@@ -74,7 +74,7 @@ private:
 
     void storeSetting(const QString& name, qint64 value, const QString& failureText);
     // The API lost the open input for good (its server stopped): stop as Stop would, and say so.
-    void inputLost(quintptr handle);
+    void inputLost(quintptr handle, quintptr why);
     bool keyPreview(QObject* watched, QKeyEvent* key);
 
     std::unique_ptr<Ui::TForm1> ui;

@@ -42,12 +42,12 @@ void VirtualMidiDevices::sendInput(quint32 deviceId, const std::vector<unsigned 
         it->second.sink->receive(message.data(), message.size());
 }
 
-void VirtualMidiDevices::loseInput(quint32 deviceId)
+void VirtualMidiDevices::loseInput(quint32 deviceId, InputLoss why)
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_openInputs.find(deviceId);
     if (it != m_openInputs.end())
-        it->second.sink->lost();
+        it->second.sink->lost(why);
 }
 
 void VirtualMidiDevices::setOutputFull(quint32 deviceId, bool full)

@@ -30,8 +30,8 @@ public:
     // Any thread: the bytes of one event arriving at input device `deviceId`, as a driver
     // thread hands them over. Dropped when the device is not open.
     void sendInput(quint32 deviceId, const std::vector<unsigned char>& message);
-    // Any thread: the input's API loses it for good, as when its server stops.
-    void loseInput(quint32 deviceId);
+    // Any thread: the input's API loses it for good, by default as when its server stops.
+    void loseInput(quint32 deviceId, InputLoss why = InputLoss::ServerStopped);
     // A full output refuses what it is sent, and counts it lost.
     void setOutputFull(quint32 deviceId, bool full);
     // Any thread: the server skipped `count` periods.
