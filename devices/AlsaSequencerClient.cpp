@@ -141,14 +141,16 @@ void AlsaSequencerClient::announce(const snd_seq_event_t& event)
     case SND_SEQ_EVENT_CLIENT_EXIT:
     case SND_SEQ_EVENT_PORT_EXIT:
         for (auto& slot : m_routes) {
-            const AlsaInputRoute* route = slot.load(std::memory_order_acquire);
-            if (!route || route->port != event.dest.port)
+            AlsaInputRoute* route = slot.load(std::memory_order_acquire);
+            if (!route || route->port != event.dest.port || route->lostTold)
                 continue;
             const bool gone = event.type == SND_SEQ_EVENT_CLIENT_EXIT
                 ? event.data.addr.client == route->source.client
                 : sameAddress(event.data.addr, route->source);
-            if (gone)
+            if (gone) {
+                route->lostTold = true;
                 route->sink->lost(InputLoss::PortGone);
+            }
         }
         break;
     case SND_SEQ_EVENT_PORT_SUBSCRIBED: {

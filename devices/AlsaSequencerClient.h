@@ -18,6 +18,7 @@ struct AlsaInputRoute {
     int port;           // our port's number
     snd_seq_addr_t source;
     MidiInputSink* sink;
+    bool lostTold = false; // the input thread's alone: the sink hears of a loss once
 };
 
 // Made on the UI thread, which alone uses handle() for listing, ports and output; the input
