@@ -4,7 +4,7 @@
 // the window procedure with instrumentation on, ending with the repaint they cause.
 //   valgrind --tool=callgrind --instr-atstart=no bench_cpu
 #include "bench/VirtualMonitor.h"
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 #include "tests/support/VirtualMidiDevices.h"
 
 #include <QApplication>

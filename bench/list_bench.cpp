@@ -2,7 +2,7 @@
 // Grows the event list of the shown main window to 5M rows, each message handed to the window
 // procedure as the input device's notification; prints the cost of one insert and the bytes per row.
 #include "bench/VirtualMonitor.h"
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 #include "tests/support/VirtualMidiDevices.h"
 
 #include <QApplication>

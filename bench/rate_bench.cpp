@@ -7,7 +7,7 @@
 #include "bench/EchoSink.h"
 #include "bench/MonitorSession.h"
 #include "bench/WaitFor.h"
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 #include "monitor/Main.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saves an event list of 5M rows (every kind of message) as tab-separated text through the real
 // saver, progress dialog included, and prints how long it took and the file's size.
-#include "monitor/EventList.h"
-#include "monitor/ListSaver.h"
+#include "eventlist/EventList.h"
+#include "eventlist/ListSaver.h"
 #include "widgets/ErrorBox.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // the list costs per row above the running window's start. Thru stays off: the virtual driver
 // keeps every message sent and logs every call, which would be counted as the monitor's.
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 #include "monitor/Main.h"
 #include "widgets/BitBtn.h"
 #include "tests/support/VirtualMidiDevices.h"

@@ -12,7 +12,7 @@
 #else
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/ApplicationSetup.h"
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 #include "monitor/Main.h"
 #include "devices/SystemBackends.h"
 #include "devices/SystemMidiDevices.h"

@@ -13,7 +13,7 @@
 #include "bench/WaitFor.h"
 #include "devices/JackBackend.h"
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 #include "monitor/Main.h"
 
 #include <QApplication>
@@ -66,8 +66,7 @@ public:
         const long periods = std::lround(StepMessages / double(rate) * m_source.periodsPerSecond());
         const qsizetype rowsBefore = m_list.RowCount();
         const long echoesBefore = m_sink.received();
-        const quint64 lostInBefore = MIDI->lostInputCount();
-        const quint64 lostOutBefore = MIDI->lostOutputCount();
+        const DeliveryLosses lostBefore = MIDI->losses();
         m_late.update();
         const Xruns lateBefore = lateSince(m_late, {});
 
@@ -83,18 +82,17 @@ public:
         const qint64 behindMs = sinceStep.elapsed();
         WaitFor(complete, DrainMilliseconds);
         m_late.update();
-        const quint64 lostIn = MIDI->lostInputCount() - lostInBefore;
-        const quint64 lostOut = MIDI->lostOutputCount() - lostOutBefore;
+        const DeliveryLosses lost = MIDI->losses().since(lostBefore);
         StepResult result;
         result.offered = sent / m_source.seconds();
         result.xruns = lateSince(m_late, lateBefore);
         // A step JACK could not carry whole counts for no one.
-        result.lossFree = sent == StepMessages && caughtUp && lostIn == 0 && lostOut == 0;
+        result.lossFree = sent == StepMessages && caughtUp && lost.input == 0 && lost.output == 0;
         std::printf("step rate=%ld attempt=%d offered=%.0f sent=%ld listed=%lld echoed=%ld lost_in=%llu "
                     "lost_out=%llu behind_ms=%lld monitor_xruns=%ld source_xruns=%ld sink_xruns=%ld %s\n",
                     rate, attempt, result.offered, sent, static_cast<long long>(m_list.RowCount() - rowsBefore),
-                    m_sink.received() - echoesBefore, static_cast<unsigned long long>(lostIn),
-                    static_cast<unsigned long long>(lostOut), static_cast<long long>(behindMs),
+                    m_sink.received() - echoesBefore, static_cast<unsigned long long>(lost.input),
+                    static_cast<unsigned long long>(lost.output), static_cast<long long>(behindMs),
                     result.xruns.monitor, result.xruns.source, result.xruns.sink,
                     result.lossFree ? "loss-free" : "lost/late");
         std::fflush(stdout);

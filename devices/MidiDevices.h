@@ -2,6 +2,7 @@
 // The MIDI device layer: device lists, input with queued buffers and notifications, output.
 #pragma once
 
+#include "devices/DeliveryLosses.h"
 #include "devices/MidiRecords.h"
 
 #include <QString>
@@ -44,14 +45,8 @@ public:
     virtual mm::MMRESULT outShortMsg(mm::HMIDIOUT handle, quint32 packed, int length) = 0;
     virtual mm::MMRESULT outClose(mm::HMIDIOUT handle) = 0;
 
-    // Messages dropped since this layer was made, never silently: received ones that found no
-    // room on their way to the UI thread, and sent ones that an output could not take (full, or
-    // its server gone).
-    virtual quint64 inLostCount() = 0;
-    virtual quint64 outLostCount() = 0;
-    // Periods a MIDI server skipped while an input was open, since this layer was made (JACK's
-    // xruns): messages in them may be lost before they reach this layer.
-    virtual quint64 xrunCount() = 0;
+    // Every loss count of this layer since it was made, read together.
+    virtual DeliveryLosses losses() = 0;
 
     // The output device's event object.
     virtual mm::HANDLE createEvent() = 0;

@@ -27,8 +27,9 @@ struct SystemMidiDevices::OpenInput : MidiInputSink {
     std::unique_ptr<MidiInputPort> port; // last: closed first, before the rest goes
 };
 
-SystemMidiDevices::SystemMidiDevices(std::vector<std::unique_ptr<MidiBackend>> backends)
-    : m_backends(std::move(backends))
+SystemMidiDevices::SystemMidiDevices(std::vector<std::unique_ptr<MidiBackend>> backends, size_t recordCapacity,
+                                     size_t sysexCapacity)
+    : m_backends(std::move(backends)), m_hub(recordCapacity, sysexCapacity)
 {
 }
 
@@ -39,24 +40,22 @@ SystemMidiDevices::~SystemMidiDevices()
     m_outputs.clear();
 }
 
-void SystemMidiDevices::listInputs()
+void SystemMidiDevices::list(Snapshot& snapshot)
 {
-    m_inputList.ports.clear();
+    snapshot.ports.clear();
     for (const auto& backend : m_backends) {
-        for (MidiPortInfo& port : backend->inputPorts())
-            m_inputList.ports.push_back({backend.get(), std::move(port)});
+        for (MidiPortInfo& port : (*backend.*snapshot.read)())
+            snapshot.ports.push_back({backend.get(), std::move(port)});
     }
-    m_inputList.taken = true;
+    snapshot.taken = true;
 }
 
-void SystemMidiDevices::listOutputs()
+QString SystemMidiDevices::fullName(Snapshot& snapshot, quint32 deviceId)
 {
-    m_outputList.ports.clear();
-    for (const auto& backend : m_backends) {
-        for (MidiPortInfo& port : backend->outputPorts())
-            m_outputList.ports.push_back({backend.get(), std::move(port)});
-    }
-    m_outputList.taken = true;
+    if (!snapshot.taken)
+        list(snapshot);
+    const ListedPort* listed = entry(snapshot, deviceId);
+    return listed ? listed->port.name : QString();
 }
 
 const SystemMidiDevices::ListedPort* SystemMidiDevices::entry(const Snapshot& snapshot, quint32 deviceId)
@@ -66,46 +65,40 @@ const SystemMidiDevices::ListedPort* SystemMidiDevices::entry(const Snapshot& sn
 
 quint32 SystemMidiDevices::inGetNumDevs()
 {
-    listInputs();
+    list(m_inputList);
     return quint32(m_inputList.ports.size());
 }
 
 QString SystemMidiDevices::inGetDevName(quint32 deviceId)
 {
-    return DeviceName(inGetDevFullName(deviceId), MidiDirection::In, deviceId);
+    return DeviceName(fullName(m_inputList, deviceId), MidiDirection::In, deviceId);
 }
 
 QString SystemMidiDevices::inGetDevFullName(quint32 deviceId)
 {
-    if (!m_inputList.taken)
-        listInputs();
-    const ListedPort* listed = entry(m_inputList, deviceId);
-    return listed ? listed->port.name : QString();
+    return fullName(m_inputList, deviceId);
 }
 
 quint32 SystemMidiDevices::outGetNumDevs()
 {
-    listOutputs();
+    list(m_outputList);
     return quint32(m_outputList.ports.size());
 }
 
 QString SystemMidiDevices::outGetDevName(quint32 deviceId)
 {
-    return DeviceName(outGetDevFullName(deviceId), MidiDirection::Out, deviceId);
+    return DeviceName(fullName(m_outputList, deviceId), MidiDirection::Out, deviceId);
 }
 
 QString SystemMidiDevices::outGetDevFullName(quint32 deviceId)
 {
-    if (!m_outputList.taken)
-        listOutputs();
-    const ListedPort* listed = entry(m_outputList, deviceId);
-    return listed ? listed->port.name : QString();
+    return fullName(m_outputList, deviceId);
 }
 
 MMRESULT SystemMidiDevices::inOpen(HMIDIIN* handle, quint32 deviceId, QObject* callback)
 {
     *handle = HMIDIIN{};
-    listInputs();
+    list(m_inputList);
     const ListedPort* listed = entry(m_inputList, deviceId);
     if (!listed)
         return MMSYSERR_BADDEVICEID;
@@ -164,7 +157,7 @@ MMRESULT SystemMidiDevices::inClose(HMIDIIN handle)
 MMRESULT SystemMidiDevices::outOpen(HMIDIOUT* handle, quint32 deviceId, HANDLE)
 {
     *handle = HMIDIOUT{};
-    listOutputs();
+    list(m_outputList);
     const ListedPort* listed = entry(m_outputList, deviceId);
     if (!listed)
         return MMSYSERR_BADDEVICEID;
@@ -191,25 +184,14 @@ MMRESULT SystemMidiDevices::outShortMsg(HMIDIOUT handle, quint32 packed, int len
     return MMSYSERR_ERROR;
 }
 
-quint64 SystemMidiDevices::inLostCount()
+DeliveryLosses SystemMidiDevices::losses()
 {
-    quint64 lost = m_hub.lostCount();
-    for (const auto& backend : m_backends)
-        lost += backend->droppedInputCount();
-    return lost;
-}
-
-quint64 SystemMidiDevices::outLostCount()
-{
-    return m_outLost;
-}
-
-quint64 SystemMidiDevices::xrunCount()
-{
-    quint64 xruns = 0;
-    for (const auto& backend : m_backends)
-        xruns += backend->xrunCount();
-    return xruns;
+    DeliveryLosses losses{m_hub.lostCount(), m_outLost, 0};
+    for (const auto& backend : m_backends) {
+        losses.input += backend->droppedInputCount();
+        losses.xruns += backend->xrunCount();
+    }
+    return losses;
 }
 
 MMRESULT SystemMidiDevices::outClose(HMIDIOUT handle)

@@ -13,8 +13,11 @@
 
 class SystemMidiDevices : public MidiDevices {
 public:
-    // Devices are listed backend by backend, in the order given.
-    explicit SystemMidiDevices(std::vector<std::unique_ptr<MidiBackend>> backends);
+    // Devices are listed backend by backend, in the order given. Each open input hands over
+    // through rings of the given sizes (messages, system-exclusive bytes).
+    explicit SystemMidiDevices(std::vector<std::unique_ptr<MidiBackend>> backends,
+                               size_t recordCapacity = InputRings::RecordCapacity,
+                               size_t sysexCapacity = InputRings::SysexCapacity);
     ~SystemMidiDevices() override;
 
     quint32 inGetNumDevs() override;
@@ -37,12 +40,13 @@ public:
     mm::MMRESULT outShortMsg(mm::HMIDIOUT handle, quint32 packed, int length) override;
     mm::MMRESULT outClose(mm::HMIDIOUT handle) override;
 
-    quint64 inLostCount() override;
-    quint64 outLostCount() override;
-    quint64 xrunCount() override;
+    DeliveryLosses losses() override;
 
     mm::HANDLE createEvent() override;
     bool closeHandle(mm::HANDLE event) override;
+
+protected:
+    const MidiInputHub& hub() const { return m_hub; }
 
 private:
     struct ListedPort {
@@ -51,18 +55,21 @@ private:
     };
     // One listing of one direction, read by every question until the next listing.
     struct Snapshot {
+        std::vector<MidiPortInfo> (MidiBackend::*read)(); // the direction's listing
         bool taken = false;
         std::vector<ListedPort> ports;
     };
     struct OpenInput;
 
-    void listInputs();
-    void listOutputs();
+    // Lists afresh.
+    void list(Snapshot& snapshot);
     static const ListedPort* entry(const Snapshot& snapshot, quint32 deviceId);
+    // From the last listing; the first question lists.
+    QString fullName(Snapshot& snapshot, quint32 deviceId);
 
     std::vector<std::unique_ptr<MidiBackend>> m_backends;
-    Snapshot m_inputList;
-    Snapshot m_outputList;
+    Snapshot m_inputList{&MidiBackend::inputPorts, false, {}};
+    Snapshot m_outputList{&MidiBackend::outputPorts, false, {}};
     // The hub outlives the ports: they feed it from their own threads until closed.
     MidiInputHub m_hub;
     std::map<quintptr, std::unique_ptr<OpenInput>> m_inputs;

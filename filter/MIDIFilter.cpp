@@ -7,6 +7,7 @@
 #include "widgets/Hint.h"
 #include "widgets/MainForm.h"
 #include "settings/RegUtils.h"
+#include "settings/SettingsFault.h"
 
 #include <QStyle>
 
@@ -17,6 +18,24 @@ namespace {
 constexpr int ChannelBoxCount = 16;
 constexpr int ClassBoxCount = 8;
 const QString PresetSavingError = QStringLiteral("Preset saving error!");
+
+// Most monitors' boxes mean "show": these tool tips say that a ticked box hides.
+void ExplainBoxes(TForm2& form, const std::array<QCheckBox*, ChannelBoxCount>& channels,
+                  const std::array<QCheckBox*, ClassBoxCount>& classes)
+{
+    form.GroupBox1->setToolTip(QStringLiteral("A ticked channel is hidden from the list and not sent to MIDI Thru"));
+    form.GroupBox2->setToolTip(QStringLiteral("A ticked kind of message is hidden from the list and not sent to MIDI Thru"));
+    for (int n = 1; n <= ChannelBoxCount; ++n)
+        if (QCheckBox* box = channels[n - 1])
+            box->setToolTip(QStringLiteral("Ticked: messages on channel %1 are hidden and not sent to MIDI Thru").arg(n));
+    for (QCheckBox* box : classes)
+        if (box)
+            box->setToolTip(QStringLiteral("Ticked: %1 messages are hidden and not sent to MIDI Thru").arg(box->text()));
+    if (classes[6])
+        classes[6]->setToolTip(QStringLiteral("System exclusive is never listed here: it is kept in the System Exclusive window (Ctrl+E)"));
+    form.Presets->setToolTip(QStringLiteral("Ten stored sets of boxes: pick one to load it, and your edits are stored in it. "
+                                            "Grey while monitoring runs: press Stop to switch presets."));
+}
 
 constexpr quint32 ChannelBit(int n)
 {
@@ -40,6 +59,7 @@ TForm2::TForm2(QWidget* Owner)
         m_channelBoxes[n - 1] = FindBox("chn", n);
     for (int n = 1; n <= ClassBoxCount; ++n)
         m_classBoxes[n - 1] = FindBox("filt", n);
+    ExplainBoxes(*this, m_channelBoxes, m_classBoxes);
     // Connected only now, so that loading the ticked boxes of the form data runs no handler.
     for (QCheckBox* box : m_channelBoxes)
         ConnectClick(box, this, &TForm2::chnClick);
@@ -139,11 +159,17 @@ void TForm2::StoreEditedPreset()
 void TForm2::StorePreset(int preset)
 {
     if (!WriteIntegerSetting(PresetValueName(preset), GetFilterMask()))
-        ShowErrorBox(this, PresetSavingError, ErrorBoxIcon::None);
+        ShowStoreFailure();
 }
 
 void TForm2::StoreCurrent(int preset)
 {
     if (!WriteIntegerSetting(CurrentPresetValueName, preset))
-        ShowErrorBox(this, PresetSavingError, ErrorBoxIcon::None);
+        ShowStoreFailure();
+}
+
+void TForm2::ShowStoreFailure()
+{
+    if (const std::optional<QString> boxText = SettingsFailureBoxText(PresetSavingError))
+        ShowErrorBox(this, *boxText, ErrorBoxIcon::None);
 }

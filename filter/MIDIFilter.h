@@ -44,6 +44,8 @@ private:
     void StoreEditedPreset();
     void StorePreset(int preset);
     void StoreCurrent(int preset);
+    // One box per problem: writes that the same problem spoils again show none.
+    void ShowStoreFailure();
 
     // chn1 .. chn16 and filt1 .. filt8, found by name once: the handler asks for every message.
     std::array<QCheckBox*, 16> m_channelBoxes{};

@@ -153,19 +153,9 @@ void TMIDI::HandleLongData(TMessage& Message)
 
 void TMIDI::HandleOpenClose(TMessage&) {}
 
-quint64 TMIDI::lostInputCount()
+DeliveryLosses TMIDI::losses()
 {
-    return m_devices.inLostCount();
-}
-
-quint64 TMIDI::lostOutputCount()
-{
-    return m_devices.outLostCount();
-}
-
-quint64 TMIDI::xrunCount()
-{
-    return m_devices.xrunCount();
+    return m_devices.losses();
 }
 
 int TMIDI::ownHeaderIndex(quintptr address) const

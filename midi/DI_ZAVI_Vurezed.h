@@ -2,6 +2,7 @@
 // The MIDI port object TMIDI and its single instance MIDI: the chosen input and output devices.
 #pragma once
 
+#include "devices/DeliveryLosses.h"
 #include "midi/ZU_DORA_Vodadivezuz.h"
 
 #include <QObject>
@@ -35,10 +36,8 @@ public:
     bool SetupPorts();
     // Counts the times the sysex store was emptied, so that a reader of it knows to start over.
     quint64 sysexClearCount() const { return m_sysexClears; }
-    // Ours: messages the device layer dropped since it was made, received and sent.
-    quint64 lostInputCount();
-    quint64 lostOutputCount();
-    quint64 xrunCount();
+    // Ours: what the device layer lost since it was made.
+    DeliveryLosses losses();
 
     qint32 InPortIndex = 0;
     QString InPortName = QStringLiteral("No MIDI In port");

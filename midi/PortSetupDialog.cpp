@@ -12,6 +12,8 @@
 #include <QMargins>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <functional>
 
@@ -143,6 +145,28 @@ private:
     QMargins m_frameAllowedFor;
 };
 
+// The empty list's hint, in the longest wording that fits the list's box: a hint cut off mid-word
+// ("... or start JA") tells nothing. The list's tool tip holds the whole hint.
+void ShowEmptyHint(QComboBox& list)
+{
+    const QStringList wordings{QStringLiteral("No MIDI ports: connect a device or start JACK"),
+                               QStringLiteral("No ports: connect a device or start JACK"),
+                               QStringLiteral("Connect a device or start JACK"), QStringLiteral("No MIDI ports")};
+    QStyleOptionComboBox option;
+    option.initFrom(&list);
+    option.editable = false;
+    const int room = list.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &list).width();
+    QString shown = wordings.back();
+    for (const QString& wording : wordings) {
+        if (list.fontMetrics().horizontalAdvance(wording) <= room) {
+            shown = wording;
+            break;
+        }
+    }
+    list.setPlaceholderText(shown);
+    list.setToolTip(wordings.front());
+}
+
 // One entry per device, at the device's own index, its uncut name as its tool tip; the count
 // lists once and the names are read from that listing.
 void FillPortList(QComboBox& list, quint32 count, const std::function<QString(quint32)>& name,
@@ -156,7 +180,7 @@ void FillPortList(QComboBox& list, quint32 count, const std::function<QString(qu
     }
     // Drawn in the list's own box, so the dialog keeps its layout.
     if (count == 0)
-        list.setPlaceholderText(QStringLiteral("No MIDI ports: connect a device or start JACK"));
+        ShowEmptyHint(list);
 }
 
 // A stored index that names no listed device falls back to the first entry.

@@ -13,7 +13,7 @@ namespace {
 constexpr int PollMilliseconds = 250;
 }
 
-LostCountField::LostCountField(std::function<Counts()> read, QWidget* parent)
+LostCountField::LostCountField(std::function<DeliveryLosses()> read, QWidget* parent)
     : QLabel(parent), m_read(std::move(read)), m_poll(new QTimer(this))
 {
     setObjectName(QStringLiteral("LostCount"));
@@ -30,13 +30,12 @@ void LostCountField::restart()
 
 void LostCountField::refresh()
 {
-    const Counts now = m_read();
-    const QString shown = describe({now.input - m_base.input, now.output - m_base.output, now.xruns - m_base.xruns});
+    const QString shown = describe(m_read().since(m_base));
     if (shown != text())
         setText(shown);
 }
 
-QString LostCountField::describe(Counts lost)
+QString LostCountField::describe(DeliveryLosses lost)
 {
     // Grouped the same way on every system: 1,234.
     const QLocale english(QLocale::English);

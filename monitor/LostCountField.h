@@ -3,6 +3,8 @@
 // and how many periods a MIDI server skipped meanwhile.
 #pragma once
 
+#include "devices/DeliveryLosses.h"
+
 #include <QLabel>
 
 #include <functional>
@@ -12,21 +14,16 @@ class QTimer;
 // Empty while nothing was lost; otherwise, for instance, "1,234 lost (input overflow)".
 class LostCountField : public QLabel {
 public:
-    struct Counts {
-        quint64 input = 0;
-        quint64 output = 0;
-        quint64 xruns = 0;
-    };
     // `read` answers the device layer's running totals; the field shows what came since restart().
-    explicit LostCountField(std::function<Counts()> read, QWidget* parent = nullptr);
+    explicit LostCountField(std::function<DeliveryLosses()> read, QWidget* parent = nullptr);
 
     void restart();
     void refresh();
 
-    static QString describe(Counts lost);
+    static QString describe(DeliveryLosses lost);
 
 private:
-    std::function<Counts()> m_read;
-    Counts m_base;
+    std::function<DeliveryLosses()> m_read;
+    DeliveryLosses m_base;
     QTimer* m_poll;
 };

@@ -6,19 +6,20 @@
 #include "about/About.h"
 #include "filter/MIDIFilter.h"
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "monitor/EventList.h"
+#include "midi/NotificationRouting.h"
+#include "eventlist/EventList.h"
 #include "monitor/LostCountField.h"
 #include "monitor/DecodeTables.h"
-#include "monitor/ListSaver.h"
-#include "monitor/SysexAccess.h"
+#include "eventlist/ListSaver.h"
+#include "sysex/SysexAccess.h"
 #include "monitor/ToolGlyphs.h"
 #include "widgets/BitBtn.h"
 #include "widgets/Click.h"
 #include "widgets/Hint.h"
-#include "devices/MidiNotifyEvent.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/MainForm.h"
 #include "settings/RegUtils.h"
+#include "settings/SettingsFault.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -88,6 +89,8 @@ TForm1::TForm1(QWidget* parent)
     QPalette aqua = chkThru->palette();
     aqua.setColor(QPalette::WindowText, QColor(0, 255, 255));
     aqua.setColor(QPalette::Text, QColor(0, 255, 255));
+    // The box itself white, as on the default palette: a dark theme's dark box vanishes on the black.
+    aqua.setColor(QPalette::Base, Qt::white);
     chkThru->setPalette(aqua);
 
     btnSetup->setIcon(SetupGlyph());
@@ -113,10 +116,7 @@ TForm1::TForm1(QWidget* parent)
     ApplyFormHints(this);
     AddSysexAccess(this, StatusBar1);
     AddListSaving(this, EventsList);
-    m_lostCount = new LostCountField([] {
-        return MIDI ? LostCountField::Counts{MIDI->lostInputCount(), MIDI->lostOutputCount(), MIDI->xrunCount()}
-                    : LostCountField::Counts{};
-    });
+    m_lostCount = new LostCountField([] { return MIDI ? MIDI->losses() : DeliveryLosses{}; });
     StatusBar1->addPermanentWidget(m_lostCount);
 
     FormCreate(this);
@@ -256,19 +256,7 @@ void TForm1::HandleMidiMessage(QObject*, quint8 Status, quint8 Data1, quint8 Dat
 
 bool TForm1::event(QEvent* e)
 {
-    // Notifications handed back by closing devices can arrive after the MIDI object is gone.
-    if (e->type() == MidiNotifyEvent::eventType() && MIDI) {
-        const auto* notification = static_cast<MidiNotifyEvent*>(e);
-        TMessage routed{notification->message(), notification->wParam(), notification->lParam(), 0};
-        switch (routed.Msg) {
-        case MM_MIM_OPEN:
-        case MM_MIM_CLOSE: MIDI->HandleOpenClose(routed); break;
-        case MM_MIM_DATA: MIDI->HandleShortData(routed); break;
-        case MM_MIM_LONGDATA: MIDI->HandleLongData(routed); break;
-        case mm::InputLostMessage: inputLost(routed.WParam, routed.LParam); break;
-        default: break;
-        }
-    }
+    routeMidiNotification(e, [this](quintptr handle, quintptr why) { inputLost(handle, why); });
     if (e->type() == QEvent::WindowDeactivate)
         FormDeactivate(this);
     return QMainWindow::event(e);
@@ -331,6 +319,8 @@ void TForm1::inputLost(quintptr handle, quintptr why)
 
 void TForm1::storeSetting(const QString& name, qint64 value, const QString& failureText)
 {
-    if (!WriteIntegerSetting(name, value))
-        ShowErrorBox(this, failureText, ErrorBoxIcon::None);
+    if (WriteIntegerSetting(name, value))
+        return;
+    if (const std::optional<QString> boxText = SettingsFailureBoxText(failureText))
+        ShowErrorBox(this, *boxText, ErrorBoxIcon::None);
 }

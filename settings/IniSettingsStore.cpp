@@ -4,6 +4,7 @@
 #include "settings/SettingsStore.h"
 
 #include "settings/IniSettingsFile.h"
+#include "settings/SettingsFault.h"
 #include "settings/SettingsFileLock.h"
 
 #include <QDir>
@@ -17,7 +18,15 @@
 
 namespace {
 
-constexpr int LockWaitMilliseconds = 5000;
+// Another writer holds the lock for a few milliseconds; a lock that stays longer is stuck or
+// unusable, and waiting for it would only freeze the window, so after one such wait the following
+// writes try once without waiting until a write gets the lock again.
+constexpr int LockWaitMilliseconds = 200;
+bool lockWasStuck = false;
+
+// Real settings files hold a few hundred bytes; reading one of hundreds of megabytes on every
+// read and write would freeze the window for seconds each time.
+constexpr qint64 MaxFileBytes = 1024 * 1024;
 
 QString ConfigFolder()
 {
@@ -48,15 +57,24 @@ bool IsValidValueName(const QString& valueName)
     return !valueName.isEmpty() && !valueName.contains(u'/') && !valueName.contains(u'\\');
 }
 
-std::optional<QByteArray> ReadFileText(const QString& filePath)
+struct FileText {
+    std::optional<QByteArray> text;
+    bool tooLarge = false;
+};
+
+FileText ReadFileText(const QString& filePath)
 {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray text = file.readAll();
+        return {};
+    if (file.size() > MaxFileBytes)
+        return {std::nullopt, true};
+    const QByteArray text = file.read(MaxFileBytes + 1);
+    if (text.size() > MaxFileBytes)
+        return {std::nullopt, true};
     if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return text;
+        return {};
+    return {text};
 }
 
 QString LockFilePath(const QString& filePath)
@@ -65,48 +83,60 @@ QString LockFilePath(const QString& filePath)
     return filePath + QStringLiteral(".lock");
 }
 
+SettingsFault StoreInFile(const QString& filePath, const QString& valueName, const QString& valueText)
+{
+    if (!QDir().mkpath(QFileInfo(filePath).absolutePath()))
+        return SettingsFault::NotStored;
+
+    SettingsFileLock lock(LockFilePath(filePath));
+    lockWasStuck = !lock.tryLock(lockWasStuck ? 0 : LockWaitMilliseconds);
+    if (lockWasStuck)
+        return SettingsFault::LockNotTaken;
+
+    QByteArray oldText;
+    if (QFileInfo::exists(filePath)) {
+        // A settings file the user may not write is refused, even though its folder would let
+        // the file be replaced.
+        if (!QFile(filePath).open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+            return SettingsFault::NotStored;
+        const FileText read = ReadFileText(filePath);
+        if (read.tooLarge)
+            return SettingsFault::FileTooLarge;
+        if (!read.text)
+            return SettingsFault::NotStored;
+        oldText = *read.text;
+    }
+    const std::optional<QByteArray> newText = WithIniValue(oldText, valueName, valueText);
+    if (!newText)
+        return SettingsFault::NotStored;
+    // A file that already holds the value as it would be written is left as it stands: replacing
+    // it would only flush the same bytes to disk, the slowest step of a write. The lock and the
+    // write permissions were checked all the same, so such a write fails where another does.
+    if (*newText == oldText)
+        return SettingsFault::None;
+
+    // Written to a temporary file, flushed to disk and renamed over the old one: a full disk or a
+    // crash leaves the old file whole.
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return SettingsFault::NotStored;
+    if (file.write(*newText) != newText->size()) {
+        file.cancelWriting();
+        return SettingsFault::NotStored;
+    }
+    return file.commit() ? SettingsFault::None : SettingsFault::NotStored;
+}
+
 bool StoreValueText(const QString& keyPath, const QString& valueName, const QString& valueText)
 {
     const std::optional<QString> filePath = SettingsFilePath(keyPath);
     if (!filePath || !IsValidValueName(valueName))
         return false;
-    if (!QDir().mkpath(QFileInfo(*filePath).absolutePath()))
-        return false;
-
-    SettingsFileLock lock(LockFilePath(*filePath));
-    if (!lock.tryLock(LockWaitMilliseconds))
-        return false;
-
-    QByteArray oldText;
-    if (QFileInfo::exists(*filePath)) {
-        // A settings file the user may not write is refused, even though its folder would let
-        // the file be replaced.
-        if (!QFile(*filePath).open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-            return false;
-        const std::optional<QByteArray> text = ReadFileText(*filePath);
-        if (!text)
-            return false;
-        oldText = *text;
-    }
-    const std::optional<QByteArray> newText = WithIniValue(oldText, valueName, valueText);
-    if (!newText)
-        return false;
-    // A file that already holds the value as it would be written is left as it stands: replacing
-    // it would only flush the same bytes to disk, the slowest step of a write. The lock and the
-    // write permissions were checked all the same, so such a write fails where another does.
-    if (*newText == oldText)
+    const SettingsFault fault = StoreInFile(*filePath, valueName, valueText);
+    if (fault == SettingsFault::None)
         return true;
-
-    // Written to a temporary file, flushed to disk and renamed over the old one: a full disk or a
-    // crash leaves the old file whole.
-    QSaveFile file(*filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(*newText) != newText->size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    NoteSettingsFault(fault, *filePath);
+    return false;
 }
 
 } // namespace
@@ -116,7 +146,7 @@ std::optional<SettingValue> ReadStoredValue(const QString& keyPath, const QStrin
     const std::optional<QString> filePath = SettingsFilePath(keyPath);
     if (!filePath || !IsValidValueName(valueName))
         return std::nullopt;
-    const std::optional<QByteArray> fileText = ReadFileText(*filePath);
+    const std::optional<QByteArray> fileText = ReadFileText(*filePath).text;
     if (!fileText)
         return std::nullopt;
     // The file has no types: every stored value reads as its text, and an integer converts back.

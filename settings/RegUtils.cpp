@@ -2,6 +2,7 @@
 // Reads and writes one setting value in the per-user settings store, holding no state between calls.
 #include "settings/RegUtils.h"
 
+#include "settings/SettingsFault.h"
 #include "settings/SettingsStore.h"
 
 #include <limits>
@@ -62,8 +63,10 @@ bool ReadRegistry(RegistryRoot rootKey, const QString& keyPath, const QString& v
     return true;
 }
 
-bool WriteRegistry(RegistryRoot rootKey, const QString& keyPath, const QString& valueName,
-                   SettingValue value, DataKind dataKind)
+namespace {
+
+bool StoreValue(RegistryRoot rootKey, const QString& keyPath, const QString& valueName,
+                const SettingValue& value, DataKind dataKind)
 {
     if (rootKey != HKEY_CURRENT_USER)
         return false;
@@ -84,6 +87,17 @@ bool WriteRegistry(RegistryRoot rootKey, const QString& keyPath, const QString& 
         break;
     }
     return false;
+}
+
+} // namespace
+
+bool WriteRegistry(RegistryRoot rootKey, const QString& keyPath, const QString& valueName,
+                   SettingValue value, DataKind dataKind)
+{
+    BeginSettingsWrite();
+    const bool stored = StoreValue(rootKey, keyPath, valueName, value, dataKind);
+    EndSettingsWrite(stored);
+    return stored;
 }
 
 int ReadIntegerSetting(const QString& valueName, int defaultValue)
@@ -111,8 +125,11 @@ bool WriteIntegerSetting(const QString& valueName, qint64 value)
 {
     if (writeObserver())
         writeObserver()(valueName, value);
-    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max()) {
+        BeginSettingsWrite();
+        EndSettingsWrite(false);
         return false;
+    }
     return WriteRegistry(HKEY_CURRENT_USER, SettingsKeyPath, valueName,
                          static_cast<qint32>(value), DataKind::Integer);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The event list: order and numbering, decoded cells, scrolling, selection, columns, accessibility.
-#include "monitor/EventList.h"
-#include "monitor/RowSelection.h"
+#include "eventlist/EventList.h"
+#include "eventlist/RowSelection.h"
 #include "monitor/RowText.h"
 #include "tests/support/DarkTheme.h"
 

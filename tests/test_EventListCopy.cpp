@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copying from the event list: Ctrl+C and the context menu put the selected rows on the clipboard.
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,12 +4,13 @@
 // numbers, cannot be read or cannot be written.
 #include "filter/MIDIFilter.h"
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 #include "monitor/Main.h"
 #include "widgets/BitBtn.h"
 #include "widgets/RadioGroup.h"
 #include "tests/support/VirtualMidiDevices.h"
 #include "settings/RegUtils.h"
+#include "settings/SettingsFileLock.h"
 #include "tests/support/ErrorBoxRecorder.h"
 #include "tests/support/TempSettings.h"
 
@@ -17,13 +18,16 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -166,30 +170,27 @@ INSTANTIATE_TEST_SUITE_P(Files, BadSettingsFile, testing::Values(
                 "MIDI%20Out%20Port=0\nCurrent=-2147483649\nPreset0=1e9\n",
                 false, true, 0, 0},
     BadSettings{"a huge file of one line", "[General]\nMIDI%20Thru=1\nMIDI%20In%20Port=0\nMIDI%20Out%20Port=0\nJunk="
-                + QByteArray(1024 * 1024, 'x') + "\nCurrent=1\nPreset1=3\n",
+                + QByteArray(1000 * 1000, 'x') + "\nCurrent=1\nPreset1=3\n",
                 true, false, 1, 3}),
     [](const testing::TestParamInfo<BadSettings>& info) {
         return QString::fromLatin1(info.param.what).replace(' ', '_').toStdString();
     });
 
-TEST_F(MonitorUnderFaults, AFolderWhereTheFileBelongsReadsAsNothingAndEveryWriteShowsOneBox)
+TEST_F(MonitorUnderFaults, AFolderWhereTheFileBelongsReadsAsNothingAndOneBoxTellsOfIt)
 {
     ASSERT_TRUE(QDir().mkpath(settings.settingsFilePath()));
     create();
 
     EXPECT_TRUE(portDialogShown) << "no port was read";
-    EXPECT_EQ(writes.size(), boxes.texts().size()) << "one box per failed write: "
-                                                    << boxes.texts().join(", ").toStdString();
-    EXPECT_EQ(boxes.texts().front(), "Registry saving error!") << "MIDI Thru is stored first";
-    EXPECT_TRUE(boxes.texts().contains("Preset saving error!")) << "Current is stored as 0";
+    EXPECT_GT(writes.size(), 1);
+    EXPECT_EQ(boxes.texts(), QStringList{"Registry saving error!"}) << "MIDI Thru is stored first, and "
+                                                                        "the same problem spoils the rest";
 
     // The program goes on: Run opens the chosen devices and messages are listed.
-    boxes.clear();
-    writes.clear();
     form->btnRun->click();
     EXPECT_TRUE(MIDI->InOpen);
     EXPECT_TRUE(MIDI->OutOpen);
-    EXPECT_EQ(boxes.texts(), (QStringList{"Preset saving error!", "Registry saving error!"}));
+    EXPECT_EQ(boxes.texts().size(), 1);
     devices.sendInput(0, {0x90, 60, 100});
     const QDeadlineTimer deadline(5000);
     while (form->EventsList->RowCount() == 0 && !deadline.hasExpired())
@@ -202,8 +203,7 @@ TEST_F(MonitorUnderFaults, WritesThatFailAfterStartUpLoseNoStoredValue)
     settings.writeRawSettings("[General]\nMIDI%20In%20Port=0\nMIDI%20Out%20Port=0\nCurrent=4\nPreset4=9\nPreset7=123\n");
     create();
     const QByteArray before = settings.rawSettings();
-    // Root may write a read-only file: a folder in place of the lock file blocks writes for anyone
-    // (each write waits for the lock a few seconds first).
+    // Root may write a read-only file: a folder in place of the lock file blocks writes for anyone.
     ASSERT_TRUE(QDir().mkpath(settings.settingsFilePath() + ".lock"));
     writes.clear();
 
@@ -214,5 +214,91 @@ TEST_F(MonitorUnderFaults, WritesThatFailAfterStartUpLoseNoStoredValue)
     EXPECT_EQ(settings.rawSettings(), before) << "nothing stored is lost or half-written";
     EXPECT_EQ(ReadIntegerSetting(PresetValueName(7), -1), 123);
 }
+
+
+// A settings file whose lock never comes free, or that is far beyond any real one: start-up and
+// every later write wait at most a short moment, one box tells of the problem, the file is left
+// as it stands, and once the problem is gone writes are stored again.
+struct StuckSettings {
+    const char* what;
+    // Makes the fault on a settings file that holds ports 0 and 0; `stuckHolder` may keep a lock.
+    std::function<void(const TempSettings&, std::optional<SettingsFileLock>& stuckHolder)> makeFault;
+    std::function<void(const TempSettings&, std::optional<SettingsFileLock>& stuckHolder)> endFault;
+    bool namesTheFile;
+};
+
+class StuckSettingsFile : public MonitorUnderFaults, public ::testing::WithParamInterface<StuckSettings> {};
+
+const QByteArray PortsChosen("[General]\nMIDI%20In%20Port=0\nMIDI%20Out%20Port=0\nCurrent=2\nPreset2=5\n");
+
+TEST_P(StuckSettingsFile, OneBoxAShortWaitAndTheFileLeftAsItIs)
+{
+    const StuckSettings& stuck = GetParam();
+    settings.writeRawSettings(PortsChosen);
+    std::optional<SettingsFileLock> stuckHolder;
+    stuck.makeFault(settings, stuckHolder);
+    const QByteArray before = settings.rawSettings();
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    create();
+    form->chkThru->click();
+    Form2->findChild<QCheckBox*>("chn3")->click();
+    form->btnRun->click();
+    // A lock that stayed taken made every write wait 5 s: start-up took over half a minute.
+    EXPECT_LT(elapsed.elapsed(), 3000) << "writes wait for a stuck lock only briefly, and once";
+
+    ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(", ").toStdString();
+    if (stuck.namesTheFile) {
+        EXPECT_TRUE(boxes.texts().front().contains(settings.settingsFilePath())) << boxes.texts().front().toStdString();
+        EXPECT_TRUE(portDialogShown) << "the file is not read, so no port is chosen";
+    } else {
+        EXPECT_EQ(boxes.texts().front(), "Registry saving error!") << "MIDI Thru is stored first";
+        EXPECT_FALSE(portDialogShown);
+        EXPECT_EQ(Form2->Presets->ItemIndex(), 2) << "reads take no lock";
+    }
+    EXPECT_TRUE(MIDI->InOpen);
+    EXPECT_EQ(settings.rawSettings(), before) << "the file is left as it stands";
+
+    stuck.endFault(settings, stuckHolder);
+    boxes.clear();
+    form->btnRun->click();
+    form->chkThru->click();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(", ").toStdString();
+    EXPECT_EQ(ReadIntegerSetting(MidiThruValueName, -1), form->chkThru->isChecked() ? 1 : 0);
+
+    // The same fault again is a new problem after a write that succeeded: one box again.
+    stuck.makeFault(settings, stuckHolder);
+    form->chkThru->click();
+    form->chkThru->click();
+    EXPECT_EQ(boxes.texts().size(), 1) << boxes.texts().join(", ").toStdString();
+}
+
+QString LockPath(const TempSettings& settings)
+{
+    return settings.settingsFilePath() + ".lock";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StuckSettingsFile, testing::Values(
+    StuckSettings{"a folder where the lock belongs",
+                  [](const TempSettings& settings, std::optional<SettingsFileLock>&) { QDir().mkpath(LockPath(settings)); },
+                  [](const TempSettings& settings, std::optional<SettingsFileLock>&) { QDir().rmdir(LockPath(settings)); },
+                  false},
+    StuckSettings{"a live holder that keeps the lock",
+                  [](const TempSettings& settings, std::optional<SettingsFileLock>& holder) {
+                      holder.emplace(LockPath(settings));
+                      ASSERT_TRUE(holder->tryLock(0));
+                  },
+                  [](const TempSettings&, std::optional<SettingsFileLock>& holder) { holder.reset(); },
+                  false},
+    StuckSettings{"a file of 2 MB",
+                  [](const TempSettings& settings, std::optional<SettingsFileLock>&) {
+                      settings.writeRawSettings(PortsChosen + "Junk=" + QByteArray(2 * 1024 * 1024, 'x') + "\n");
+                  },
+                  [](const TempSettings& settings, std::optional<SettingsFileLock>&) { settings.writeRawSettings(PortsChosen); },
+                  true}),
+    [](const testing::TestParamInfo<StuckSettings>& info) {
+        return QString::fromLatin1(info.param.what).replace(' ', '_').toStdString();
+    });
 
 }

@@ -2,7 +2,7 @@
 // The monitor window over JACK when the outside fails: the server stopped (killed or told to) while
 // a backlog waits and then started again under the same name, and the input's source quitting.
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 #include "monitor/Main.h"
 #include "filter/MIDIFilter.h"
 #include "widgets/BitBtn.h"

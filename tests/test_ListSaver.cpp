@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the event list: the file's bytes in both formats, the same texts as Copy, a snapshot of
 // the rows while more arrive, cancelling, and failures that leave nothing behind.
-#include "monitor/EventList.h"
-#include "monitor/ListSaver.h"
+#include "eventlist/EventList.h"
+#include "eventlist/ListSaver.h"
 #include "tests/support/ErrorBoxRecorder.h"
 
 #include <QApplication>

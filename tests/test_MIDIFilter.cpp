@@ -119,12 +119,25 @@ TEST_F(FilterWindow, AsLoaded)
     EXPECT_EQ(form.BitBtn1->text(), "OK");
     EXPECT_EQ(form.findChild<QCheckBox*>("chn10")->text(), "Channel 10");
     EXPECT_EQ(form.filt2->text(), "Poly Pressure");
-    EXPECT_EQ(form.GroupBox1->toolTip(), "Channel Filter");
+    EXPECT_EQ(form.GroupBox1->statusTip(), "Select channels you want to filter");
     EXPECT_EQ(form.GroupBox2->statusTip(), "Select messages you want to filter");
     EXPECT_EQ(form.Presets->statusTip(), "Select a preset to edit or run");
     // Loading the form data ran no handler and so stored nothing.
     EXPECT_EQ(Stored(PresetValueName(0)), NotStored);
     EXPECT_EQ(Stored(CurrentPresetValueName), NotStored);
+}
+
+// The tool tips say what a ticked box does, since most monitors' boxes mean "show", and why the
+// presets are grey while monitoring runs.
+TEST_F(FilterWindow, ToolTipsSayATickedBoxHides)
+{
+    EXPECT_EQ(form.findChild<QCheckBox*>("chn10")->toolTip(),
+              "Ticked: messages on channel 10 are hidden and not sent to MIDI Thru");
+    EXPECT_EQ(form.filt2->toolTip(), "Ticked: Poly Pressure messages are hidden and not sent to MIDI Thru");
+    EXPECT_TRUE(form.filt7->toolTip().contains("System Exclusive window"));
+    EXPECT_TRUE(form.GroupBox1->toolTip().contains("hidden"));
+    EXPECT_TRUE(form.GroupBox2->toolTip().contains("hidden"));
+    EXPECT_TRUE(form.Presets->toolTip().contains("press Stop"));
 }
 
 TEST_F(FilterWindow, TabOrderRunsThroughChannelsClassesPresetsOk)
@@ -246,11 +259,11 @@ TEST_F(FilterWindow, ChannelHandlerIgnoresOtherSendersAndNamesWithoutAChannel)
     EXPECT_EQ(Stored(CurrentPresetValueName), 0);
 }
 
-TEST_F(FilterWindow, FailedStoresShowOneBoxEachAndTheHandlerGoesOn)
+TEST_F(FilterWindow, FailedStoresShowOneBoxForTheProblemAndTheHandlerGoesOn)
 {
     BlockStores();
     Tick("chn5");
-    EXPECT_EQ(errorBoxes.texts(), QStringList(2, "Preset saving error!"));
+    EXPECT_EQ(errorBoxes.texts(), QStringList{"Preset saving error!"}) << "two stores failed for one reason";
     for (const ShownErrorBox& box : errorBoxes.boxes()) {
         EXPECT_EQ(box.owner, &form);
         EXPECT_EQ(box.icon, ErrorBoxIcon::None);
@@ -258,10 +271,10 @@ TEST_F(FilterWindow, FailedStoresShowOneBoxEachAndTheHandlerGoesOn)
     EXPECT_TRUE(ChannelFilter[4]);
 
     // Leaving preset 01 fails, preset 02 reads as mask 0: chn5, filt7 and filt8 clear, two
-    // failed stores each, and the final "Current" fails too.
+    // failed stores each, and the final "Current" fails too, all for the problem already told.
     errorBoxes.clear();
     form.Presets->SetItemIndex(1);
-    EXPECT_EQ(errorBoxes.texts(), QStringList(1 + 3 * 2 + 1, "Preset saving error!"));
+    EXPECT_TRUE(errorBoxes.texts().isEmpty()) << errorBoxes.texts().join(", ").toStdString();
     EXPECT_EQ(form.GetFilterMask(), 0u);
     EXPECT_EQ(ChannelFlags(), QList<bool>(16, false));
     EXPECT_EQ(form.Presets->Tag(), 1);

@@ -3,7 +3,7 @@
 // procedure and closing, over the virtual MIDI driver and a temporary settings store.
 #include "filter/MIDIFilter.h"
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 #include "monitor/Main.h"
 #include "widgets/BitBtn.h"
 #include "devices/MidiNotifyEvent.h"
@@ -11,13 +11,18 @@
 #include "tests/support/VirtualMidiDevices.h"
 #include "settings/RegUtils.h"
 #include "tests/support/ErrorBoxRecorder.h"
+#include "tests/support/DarkTheme.h"
 #include "tests/support/TempSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPointer>
+#include <QHeaderView>
+#include <QImage>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
@@ -233,13 +238,13 @@ TEST_F(MonitorWindow, RunWithARefusedDeviceStillRunsAndReportsIt)
     EXPECT_TRUE(MIDI->OutOpen);
 }
 
-TEST_F(MonitorWindow, FailedStoresShowTheirBoxesAndRunGoesOn)
+TEST_F(MonitorWindow, FailedStoresShowOneBoxForTheirProblemAndRunGoesOn)
 {
     storePorts();
     create();
     settings.blockWrites();
     form->btnRun->click();
-    EXPECT_EQ(boxes.texts(), (QStringList{"Preset saving error!", "Registry saving error!"}));
+    EXPECT_EQ(boxes.texts(), QStringList{"Preset saving error!"}) << "the second store fails for the same reason";
     EXPECT_TRUE(running());
     EXPECT_FALSE(Form2->Presets->isEnabled());
 }
@@ -496,6 +501,31 @@ TEST_F(MonitorWindow, LayoutMatchesTheForm)
     const QIcon stopped = form->btnRun->icon();
     form->btnRun->click();
     EXPECT_NE(form->btnRun->icon().pixmap(16).toImage(), stopped.pixmap(16).toImage());
+}
+
+// On the window's black, under a dark theme as under the default one: the list's border, the header
+// up to the list's right edge and the Thru box stand out, measured on the painted pixels.
+TEST_F(MonitorWindow, ListBorderHeaderAndThruBoxStandOutOnTheBlackUnderADarkTheme)
+{
+    const ScopedDarkPalette dark;
+    storePorts();
+    create();
+    showActive();
+    const QImage painted = form->grab().toImage();
+    const auto pixelOf = [&](QWidget* widget, QPoint point) { return painted.pixelColor(widget->mapTo(form.get(), point)); };
+    const QColor black = pixelOf(form->EventsList, QPoint(-3, 100));
+    ASSERT_EQ(black, QColor(Qt::black));
+
+    EXPECT_GE(ContrastRatio(pixelOf(form->EventsList, QPoint(0, 100)), black), 7.0) << "the list's border";
+    QHeaderView* header = form->EventsList->Header();
+    ASSERT_LT(header->length(), header->width()) << "the columns leave room at the header's end";
+    EXPECT_GE(ContrastRatio(pixelOf(header, QPoint(header->width() - 2, header->height() / 2)), black), 3.0)
+        << "the header past its last column";
+
+    QStyleOptionButton option;
+    option.initFrom(form->chkThru);
+    const QRect box = form->chkThru->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, form->chkThru);
+    EXPECT_GE(ContrastRatio(pixelOf(form->chkThru, box.center()), black), 7.0) << "the Thru box";
 }
 
 }

@@ -2,7 +2,7 @@
 // The monitor window end to end over JACK: sources play into the chosen input port, the rows appear
 // in the list, and thru hands the same bytes to a MIDI dump on the chosen output port.
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 #include "monitor/Main.h"
 #include "widgets/BitBtn.h"
 #include "devices/SystemBackends.h"

@@ -3,7 +3,7 @@
 // monitor with one box, and dropped messages show in the status bar until Clear or Run.
 #include "filter/MIDIFilter.h"
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 #include "monitor/LostCountField.h"
 #include "monitor/Main.h"
 #include "settings/RegUtils.h"

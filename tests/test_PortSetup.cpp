@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -255,7 +257,8 @@ TEST_F(SetupPortsTest, NamesAreKeptWholeAndShownLiterally)
     EXPECT_EQ(fields(), (Ports{0, longest, 0, markup}));
 }
 
-// Ports of one interface differ only past the cut: the tool tip tells them apart.
+// Ports of one interface differ at the end of their names: the cut keeps it, and the tool tip holds
+// the whole name.
 TEST_F(SetupPortsTest, EachEntryShowsTheFullNameAsItsToolTip)
 {
     const QStringList inputs{"Midi-Bridge:USB MIDI Interface 1 20:0", "Midi-Bridge:USB MIDI Interface 1 20:1", ""};
@@ -272,19 +275,28 @@ TEST_F(SetupPortsTest, EachEntryShowsTheFullNameAsItsToolTip)
         outTip = outList(dialog)->itemData(0, Qt::ToolTipRole).toString();
         clickCancel(dialog);
     });
-    EXPECT_EQ(texts, (QStringList{"Midi-Bridge:USB MIDI Interface 1", "Midi-Bridge:USB MIDI Interface 1",
+    EXPECT_EQ(texts, (QStringList{QString::fromUtf8("Midi-Bridg\u2026MIDI Interface 1 20:0"),
+                                  QString::fromUtf8("Midi-Bridg\u2026MIDI Interface 1 20:1"),
                                   "MIDI In device 2"}));
     EXPECT_EQ(tips, inputs);
     EXPECT_EQ(outTip, "Synth");
 }
 
-// An empty list says why in its own box; the dialog keeps its layout.
+// An empty list says why in its own box, in words that fit it whole, and in full in its tool tip;
+// the dialog keeps its layout.
 TEST_F(SetupPortsTest, AnEmptyListShowsAPlaceholderInItsOwnPlace)
 {
     addOutputs({"Synth"});
     setupPorts([&](QDialog& dialog) {
-        EXPECT_EQ(inList(dialog)->count(), 0);
-        EXPECT_EQ(inList(dialog)->placeholderText(), "No MIDI ports: connect a device or start JACK");
+        QComboBox* list = inList(dialog);
+        EXPECT_EQ(list->count(), 0);
+        const QString hint = list->placeholderText();
+        EXPECT_TRUE(hint.endsWith("start JACK") || hint == "No MIDI ports") << hint.toStdString();
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(hint), field.width()) << hint.toStdString();
+        EXPECT_EQ(list->toolTip(), "No MIDI ports: connect a device or start JACK");
         EXPECT_EQ(outList(dialog)->placeholderText(), "");
         EXPECT_EQ(inList(dialog)->geometry(), outList(dialog)->geometry().translated(0, -50));
         EXPECT_EQ(inList(dialog)->geometry(), QRect(10, 30, 280, outList(dialog)->geometry().height()));

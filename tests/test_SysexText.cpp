@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Finding system-exclusive messages in the store as it grows, and the texts that show them.
-#include "monitor/SysexIndex.h"
-#include "monitor/SysexText.h"
+#include "sysex/SysexIndex.h"
+#include "sysex/SysexText.h"
 
 #include <QByteArray>
 

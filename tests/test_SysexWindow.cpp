@@ -3,9 +3,9 @@
 // the virtual driver and the monitor window's own notification path.
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "monitor/Main.h"
-#include "monitor/SysexHexView.h"
-#include "monitor/SysexStatusField.h"
-#include "monitor/SysexWindow.h"
+#include "sysex/SysexHexView.h"
+#include "sysex/SysexStatusField.h"
+#include "sysex/SysexWindow.h"
 #include "widgets/BitBtn.h"
 #include "devices/MidiNotifyEvent.h"
 #include "settings/RegUtils.h"
@@ -207,6 +207,38 @@ TEST_F(SysexWindowTest, ListsSplitMessagesWholeWithTheirManufacturerAndDumpsTheS
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[1], "00000010  10 11 12 13 14 15 16 17  18 19 1A 1B 1C 1D 1E 1F  ................");
     EXPECT_LT(lines.size(), 600 / 16) << "only the lines in view are read";
+}
+
+// What the dump shows is what Save As and Copy take: the window opens with the first message
+// selected, and with none selected the dump is empty while they take every message.
+TEST_F(SysexWindowTest, TheDumpShowsWhatSaveAndCopyTake)
+{
+    receive({&IdentityRequest, &ThreeByteId}, "SysEx: 2 messages, 17 bytes");
+    SysexWindow* window = openWindow();
+    ASSERT_TRUE(window);
+    const QModelIndexList selected = window->messageList()->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first().row(), 0);
+    EXPECT_EQ(window->hexView()->visibleLines(),
+              QStringList({"00000000  F0 7E 7F 06 01 F7                                 .~...."}));
+    window->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "F0 7E 7F 06 01 F7");
+
+    window->messageList()->selectionModel()->clearSelection();
+    EXPECT_TRUE(window->hexView()->visibleLines().isEmpty());
+    window->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "F0 7E 7F 06 01 F7\nF0 00 20 33 01 48 65 6C 6C 6F F7");
+}
+
+// Columns line up whatever fixed-pitch face the desktop theme names, or none: the dump asks for
+// the package's own.
+TEST_F(SysexWindowTest, TheDumpIsSetInTheFixedPitchFaceThePackageBrings)
+{
+    SysexWindow* window = openWindow();
+    ASSERT_TRUE(window);
+    const QFontInfo face(window->hexView()->font());
+    EXPECT_EQ(face.family(), "Liberation Mono");
+    EXPECT_TRUE(face.fixedPitch());
 }
 
 TEST_F(SysexWindowTest, AMessageStillArrivingIsIncompleteAndCompletesInPlace)

@@ -4,6 +4,10 @@
 #include "widgets/ErrorBox.h"
 
 #include <QMessageBox>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
 
 bool OfferToSaveInstead(QWidget* parent, const QString& question)
 {
@@ -15,4 +19,25 @@ bool OfferToSaveInstead(QWidget* parent, const QString& question)
 void ShowSaveFailure(QWidget* owner, const QString& path, const QString& reason)
 {
     ShowErrorBox(owner, QStringLiteral("Cannot save \"%1\": %2").arg(path, reason), ErrorBoxIcon::Error);
+}
+
+QString WriteFailureReason(const QFileDevice& file)
+{
+    const int systemError = errno;
+    const QString reason = file.errorString();
+    // QIODevice's text for an error that came without one.
+    if (reason != QLatin1String("Unknown error") || systemError == 0)
+        return reason;
+    return QString::fromLocal8Bit(std::strerror(systemError));
+}
+
+void FailSave(QSaveFile& file, QWidget* owner, const QString& path, const QString& reason)
+{
+    // A save file removes its temporary file only when it is committed or destroyed; committed
+    // after cancelWriting, it removes it and keeps the old file.
+    if (file.isOpen()) {
+        file.cancelWriting();
+        file.commit();
+    }
+    ShowSaveFailure(owner, path, reason);
 }

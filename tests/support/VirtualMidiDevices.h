@@ -1,102 +1,89 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A scriptable MIDI driver for tests: devices made up by the test, scripted input through the
-// same notification path as the real driver, captured output and a log of every call.
+// The production MIDI driver over a virtual MIDI API, for tests: devices made up by the test,
+// scripted input and captured output through the API, and a log of every call of the driver.
 #pragma once
 
-#include "devices/MidiDevices.h"
-#include "devices/MidiInputHub.h"
+#include "devices/SystemMidiDevices.h"
+#include "tests/support/VirtualMidiBackend.h"
 
-#include <QByteArray>
-#include <QList>
 #include <QStringList>
 
-#include <atomic>
 #include <map>
 #include <mutex>
-#include <set>
-#include <vector>
 
-class VirtualMidiDevices : public MidiDevices {
+class VirtualMidiDevices : public SystemMidiDevices {
 public:
     // Each open input hands over through rings with room for `ringCapacity` messages.
     explicit VirtualMidiDevices(size_t ringCapacity = InputRings::RecordCapacity);
 
-    // Devices are listed in the order they are added; an empty name reads as unreadable.
-    void addInputDevice(const QString& name);
-    void addOutputDevice(const QString& name);
-    void setInputRefused(quint32 deviceId, bool refused);
-    void setOutputRefused(quint32 deviceId, bool refused);
+    // The API below the driver; device ids are positions in its lists.
+    VirtualMidiBackend& backend() { return m_backend; }
+    void addInputDevice(const QString& name) { m_backend.addInputDevice(name); }
+    void addOutputDevice(const QString& name) { m_backend.addOutputDevice(name); }
+    void setInputRefused(quint32 deviceId, bool refused) { m_backend.setInputRefused(deviceId, refused); }
+    void setOutputRefused(quint32 deviceId, bool refused) { m_backend.setOutputRefused(deviceId, refused); }
+    void sendInput(quint32 deviceId, const std::vector<unsigned char>& bytes) { m_backend.sendInput(deviceId, bytes); }
+    void loseInput(quint32 deviceId, InputLoss why = InputLoss::ServerStopped) { m_backend.loseInput(deviceId, why); }
+    void setOutputFull(quint32 deviceId, bool full) { m_backend.setOutputFull(deviceId, full); }
+    void addXruns(quint64 count) { m_backend.addXruns(count); }
+    QList<QByteArray> sentTo(quint32 deviceId) const { return m_backend.sentTo(deviceId); }
 
-    // Any thread: the bytes of one event arriving at input device `deviceId`, as a driver
-    // thread hands them over. Dropped when the device is not open.
-    void sendInput(quint32 deviceId, const std::vector<unsigned char>& message);
-    // Any thread: the input's API loses it for good, by default as when its server stops.
-    void loseInput(quint32 deviceId, InputLoss why = InputLoss::ServerStopped);
-    // A full output refuses what it is sent, and counts it lost.
-    void setOutputFull(quint32 deviceId, bool full);
-    // Any thread: the server skipped `count` periods.
-    void addXruns(quint64 count) { m_xruns += count; }
-
-    // The bytes each outShortMsg put on the wire of output device `deviceId`, in order.
-    QList<QByteArray> sentTo(quint32 deviceId) const;
-    // Every call of the layer by operation name ("inOpen", "outClose", "closeHandle", ...).
+    // Every call of the driver by operation name ("inOpen", "outClose", "closeHandle", ...).
     QStringList calls() const;
     int callCount(const QString& operation) const;
     void clearCalls();
-    // Buffers queued at the open input `deviceId`; 0 when it is closed.
+    // Buffers queued at the input last opened on `deviceId`; 0 when it is closed.
     int queuedBuffers(quint32 deviceId) const;
+    // Event objects made and not yet closed.
     int liveEvents() const;
 
-    quint32 inGetNumDevs() override;
-    QString inGetDevName(quint32 deviceId) override;
-    QString inGetDevFullName(quint32 deviceId) override;
-    quint32 outGetNumDevs() override;
-    QString outGetDevName(quint32 deviceId) override;
-    QString outGetDevFullName(quint32 deviceId) override;
+    // Each call is logged, then done by the production driver.
+    quint32 inGetNumDevs() override { log("inGetNumDevs"); return Base::inGetNumDevs(); }
+    QString inGetDevName(quint32 deviceId) override
+        { log("inGetDevName"); return Base::inGetDevName(deviceId); }
+    QString inGetDevFullName(quint32 deviceId) override
+        { log("inGetDevFullName"); return Base::inGetDevFullName(deviceId); }
+    quint32 outGetNumDevs() override { log("outGetNumDevs"); return Base::outGetNumDevs(); }
+    QString outGetDevName(quint32 deviceId) override
+        { log("outGetDevName"); return Base::outGetDevName(deviceId); }
+    QString outGetDevFullName(quint32 deviceId) override
+        { log("outGetDevFullName"); return Base::outGetDevFullName(deviceId); }
 
     mm::MMRESULT inOpen(mm::HMIDIIN* handle, quint32 deviceId, QObject* callback) override;
-    mm::MMRESULT inPrepareHeader(mm::HMIDIIN handle, mm::MIDIHDR* header, quint32 size) override;
-    mm::MMRESULT inUnprepareHeader(mm::HMIDIIN handle, mm::MIDIHDR* header, quint32 size) override;
-    mm::MMRESULT inAddBuffer(mm::HMIDIIN handle, mm::MIDIHDR* header, quint32 size) override;
-    mm::MMRESULT inStart(mm::HMIDIIN handle) override;
-    mm::MMRESULT inReset(mm::HMIDIIN handle) override;
-    mm::MMRESULT inStop(mm::HMIDIIN handle) override;
+    mm::MMRESULT inPrepareHeader(mm::HMIDIIN handle, mm::MIDIHDR* header, quint32 size) override
+        { log("inPrepareHeader"); return Base::inPrepareHeader(handle, header, size); }
+    mm::MMRESULT inUnprepareHeader(mm::HMIDIIN handle, mm::MIDIHDR* header, quint32 size) override
+        { log("inUnprepareHeader"); return Base::inUnprepareHeader(handle, header, size); }
+    mm::MMRESULT inAddBuffer(mm::HMIDIIN handle, mm::MIDIHDR* header, quint32 size) override
+        { log("inAddBuffer"); return Base::inAddBuffer(handle, header, size); }
+    mm::MMRESULT inStart(mm::HMIDIIN handle) override { log("inStart"); return Base::inStart(handle); }
+    mm::MMRESULT inReset(mm::HMIDIIN handle) override { log("inReset"); return Base::inReset(handle); }
+    mm::MMRESULT inStop(mm::HMIDIIN handle) override { log("inStop"); return Base::inStop(handle); }
     mm::MMRESULT inClose(mm::HMIDIIN handle) override;
 
-    mm::MMRESULT outOpen(mm::HMIDIOUT* handle, quint32 deviceId, mm::HANDLE event) override;
-    mm::MMRESULT outShortMsg(mm::HMIDIOUT handle, quint32 packed, int length) override;
-    mm::MMRESULT outClose(mm::HMIDIOUT handle) override;
-
-    quint64 inLostCount() override;
-    quint64 outLostCount() override;
-    quint64 xrunCount() override;
+    mm::MMRESULT outOpen(mm::HMIDIOUT* handle, quint32 deviceId, mm::HANDLE event) override
+        { log("outOpen"); return Base::outOpen(handle, deviceId, event); }
+    mm::MMRESULT outShortMsg(mm::HMIDIOUT handle, quint32 packed, int length) override
+        { log("outShortMsg"); return Base::outShortMsg(handle, packed, length); }
+    mm::MMRESULT outClose(mm::HMIDIOUT handle) override { log("outClose"); return Base::outClose(handle); }
 
     mm::HANDLE createEvent() override;
     bool closeHandle(mm::HANDLE event) override;
 
 private:
-    struct Device {
-        QString name;
-        bool refused = false;
-        bool full = false;
+    using Base = SystemMidiDevices;
+    // The backends for the driver, and where the virtual one among them is.
+    struct Backends {
+        std::vector<std::unique_ptr<MidiBackend>> owned;
+        VirtualMidiBackend* virtualBackend = nullptr;
     };
-    struct OpenInput {
-        mm::HMIDIIN handle{};
-        MidiInputSink* sink = nullptr;
-    };
-
+    static Backends makeBackends();
+    VirtualMidiDevices(Backends backends, size_t ringCapacity);
     void log(const char* operation);
 
-    MidiInputHub m_hub;
-    mutable std::mutex m_mutex; // guards what scripted input and the test's questions share
-    std::vector<Device> m_inputs;
-    std::vector<Device> m_outputs;
-    std::map<quint32, OpenInput> m_openInputs;        // device id -> handle and sink
-    std::map<quintptr, quint32> m_openOutputs;        // handle -> device id
-    std::map<quint32, QList<QByteArray>> m_sent;
-    std::set<quintptr> m_events;
-    quintptr m_lastHandle = 0;
-    quint64 m_outLost = 0;
-    std::atomic<quint64> m_xruns{0};
+    VirtualMidiBackend& m_backend; // owned by the driver
+    mutable std::mutex m_mutex;    // guards the log, which tests may read from any thread
     QStringList m_calls;
+    std::map<quint32, mm::HMIDIIN> m_openInputs; // device id -> handle of its last open
+    int m_liveEvents = 0;
 };

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The texts that show captured system-exclusive messages: counts, manufacturer, hex and dump lines.
-#include "monitor/SysexText.h"
+#include "sysex/SysexText.h"
 
 #include <QLocale>
 

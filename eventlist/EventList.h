@@ -2,8 +2,8 @@
 // The event list: newest message on top, cells decoded on demand from a compact store of bytes.
 #pragma once
 
-#include "monitor/MessageStore.h"
-#include "monitor/RowSelection.h"
+#include "eventlist/MessageStore.h"
+#include "eventlist/RowSelection.h"
 
 #include <QAbstractScrollArea>
 #include <QList>

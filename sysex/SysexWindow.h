@@ -31,7 +31,14 @@ public:
     void copy();
     void clear();
 
+protected:
+    // Opens with a message selected, so that the dump and what Save As and Copy take agree.
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The dump shows a selected message: the current one when it is selected, else the first; with
+    // none selected it is empty, and Save As and Copy take every message.
+    void showChosen();
     // The selected messages in arrival order, or every message when none is selected.
     QList<qsizetype> chosenMessages() const;
     qsizetype byteCountOf(const QList<qsizetype>& messages) const;

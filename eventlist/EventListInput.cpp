@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The event list's answers to the user: selecting rows with the mouse and keys, and copying them.
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 
 #include "widgets/SavePrompts.h"
 

@@ -2,7 +2,7 @@
 // One listed row as Copy and Save give it: its cells in the columns' display order.
 #pragma once
 
-#include "monitor/MessageStore.h"
+#include "eventlist/MessageStore.h"
 #include "monitor/RowText.h"
 
 #include <QList>

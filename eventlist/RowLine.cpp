@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One listed row as Copy and Save give it: its cells in the columns' display order.
-#include "monitor/RowLine.h"
+#include "eventlist/RowLine.h"
 
 QString RowCellText(const RowTexts& Texts, qsizetype Number, int Column)
 {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the event list readable by assistive technology as a table of cells.
-#include "monitor/EventListAccessible.h"
+#include "eventlist/EventListAccessible.h"
 
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 
 #include <QAccessibleWidget>
 #include <QHash>

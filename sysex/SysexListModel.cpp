@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The captured system-exclusive messages as rows: number, length, manufacturer and first bytes.
-#include "monitor/SysexListModel.h"
+#include "sysex/SysexListModel.h"
 
-#include "monitor/SysexText.h"
-#include "monitor/SysexWatch.h"
+#include "sysex/SysexText.h"
+#include "sysex/SysexWatch.h"
 
 #include <limits>
 

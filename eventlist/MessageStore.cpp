@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The listed messages, three bytes each, in fixed-size blocks so that growth never copies or doubles.
-#include "monitor/MessageStore.h"
+#include "eventlist/MessageStore.h"
 
 void MessageStore::Append(StoredMessage Message)
 {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "System Exclusive" window: the captured messages, a hex dump of one, Save As, Copy, Clear.
-#include "monitor/SysexWindow.h"
+#include "sysex/SysexWindow.h"
 
-#include "monitor/SysexHexView.h"
-#include "monitor/SysexListModel.h"
-#include "monitor/SysexText.h"
-#include "monitor/SysexWatch.h"
+#include "sysex/SysexHexView.h"
+#include "sysex/SysexListModel.h"
+#include "sysex/SysexText.h"
+#include "sysex/SysexWatch.h"
 #include "widgets/SavePrompts.h"
 
 #include <QClipboard>
@@ -50,8 +50,8 @@ SysexWindow::SysexWindow(SysexWatch& watch, QWidget* parent)
     fit(SysexListModel::Length, "000,000,000 (incomplete)");
     fit(SysexListModel::Manufacturer, "7E Universal Non-Real Time");
     m_list->header()->setStretchLastSection(true);
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { m_hexView->showMessage(current.isValid() ? current.row() : -1); });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &SysexWindow::showChosen);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SysexWindow::showChosen);
 
     m_hexView->setObjectName(QStringLiteral("SysexDump"));
     // A whole dump line fits: offset, sixteen hex pairs, sixteen characters.
@@ -86,6 +86,28 @@ SysexWindow::SysexWindow(SysexWatch& watch, QWidget* parent)
     resize(m_hexView->minimumWidth() + 24, 480);
 }
 
+void SysexWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_list->selectionModel()->hasSelection() || m_model->rowCount() == 0)
+        return;
+    const QModelIndex current = m_list->currentIndex();
+    m_list->selectionModel()->setCurrentIndex(current.isValid() ? current : m_model->index(0, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void SysexWindow::showChosen()
+{
+    const QItemSelectionModel* selection = m_list->selectionModel();
+    const QModelIndex current = m_list->currentIndex();
+    if (current.isValid() && selection->isRowSelected(current.row()))
+        m_hexView->showMessage(current.row());
+    else if (const QModelIndexList rows = selection->selectedRows(); !rows.isEmpty())
+        m_hexView->showMessage(rows.first().row());
+    else
+        m_hexView->showMessage(-1);
+}
+
 void SysexWindow::saveAs()
 {
     if (m_watch.index().messageCount() == 0)
@@ -112,9 +134,7 @@ bool SysexWindow::saveTo(const QString& path)
     }
     if (written && file.commit())
         return true;
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    ShowSaveFailure(this, path, reason);
+    FailSave(file, this, path, WriteFailureReason(file));
     return false;
 }
 

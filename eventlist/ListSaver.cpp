@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the event list to a file: tab-separated text or CSV, the rows as Copy gives them.
-#include "monitor/ListSaver.h"
+#include "eventlist/ListSaver.h"
 
-#include "monitor/EventList.h"
-#include "monitor/RowLine.h"
+#include "eventlist/EventList.h"
+#include "eventlist/RowLine.h"
 #include "widgets/SavePrompts.h"
 
 #include <QCoreApplication>
@@ -66,13 +66,6 @@ QString headerLine(const EventList& list, const QList<int>& columns, ListFileFor
     return line + u'\n';
 }
 
-bool fail(QSaveFile& file, const QString& path, const QString& reason, QWidget* owner)
-{
-    file.cancelWriting();
-    ShowSaveFailure(owner, path, reason);
-    return false;
-}
-
 } // namespace
 
 bool SaveList(const EventList& list, const QString& path, ListFileFormat format, QWidget* owner, int progressDelayMs)
@@ -89,8 +82,10 @@ bool SaveList(const EventList& list, const QString& path, ListFileFormat format,
     const QList<int> columns = list.ShownColumns();
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file, path, file.errorString(), owner);
+    if (!file.open(QIODevice::WriteOnly)) {
+        FailSave(file, owner, path, WriteFailureReason(file));
+        return false;
+    }
     QString text = headerLine(list, columns, format);
 
     QProgressDialog progress(QStringLiteral("Saving the list..."), QStringLiteral("Cancel"), 0, ProgressSteps, owner);
@@ -100,6 +95,12 @@ bool SaveList(const EventList& list, const QString& path, ListFileFormat format,
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     progress.setValue(0);
+    const auto fail = [&](const QString& reason) {
+        // Closed for good first: still due or open, it would show over the box and take its input.
+        progress.cancel();
+        FailSave(file, owner, path, reason);
+        return false;
+    };
 
     QElapsedTimer slice;
     slice.start();
@@ -110,7 +111,7 @@ bool SaveList(const EventList& list, const QString& path, ListFileFormat format,
             if ((++done & 1023) != 0 || slice.elapsed() < SliceMs)
                 continue;
             if (file.write(text.toUtf8()) < 0)
-                return fail(file, path, file.errorString(), owner);
+                return fail(WriteFailureReason(file));
             text.clear();
             // Modal once shown, the dialog lets input be handled as it updates; before that only
             // the monitor's own notifications are, so that no click reaches the list meanwhile.
@@ -122,12 +123,12 @@ bool SaveList(const EventList& list, const QString& path, ListFileFormat format,
                 return false;
             }
             if (!alive || alive->Generation() != generation)
-                return fail(file, path, QStringLiteral("the list was cleared while it was being saved"), owner);
+                return fail(QStringLiteral("the list was cleared while it was being saved"));
             slice.restart();
         }
     }
     if (file.write(text.toUtf8()) < 0 || !file.commit())
-        return fail(file, path, file.errorString(), owner);
+        return fail(WriteFailureReason(file));
     return true;
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The selected rows of the event list, held as ranges of message ordinals so they follow their rows.
-#include "monitor/RowSelection.h"
+#include "eventlist/RowSelection.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The status bar's permanent field that tells what the sysex store holds; a click opens the window.
-#include "monitor/SysexStatusField.h"
+#include "sysex/SysexStatusField.h"
 
-#include "monitor/SysexText.h"
-#include "monitor/SysexWatch.h"
+#include "sysex/SysexText.h"
+#include "sysex/SysexWatch.h"
 
 #include <QMouseEvent>
 #include <QStatusBar>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A model with columns and no rows: it gives the event list's header its centred captions.
-#include "monitor/ColumnCaptionModel.h"
+#include "eventlist/ColumnCaptionModel.h"
 
 void ColumnCaptionModel::AppendColumn(const QString& Caption)
 {

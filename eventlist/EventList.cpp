@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The event list: newest message on top, cells decoded on demand from a compact store of bytes.
-#include "monitor/EventList.h"
+#include "eventlist/EventList.h"
 
-#include "monitor/ColumnCaptionModel.h"
-#include "monitor/EventListAccessible.h"
-#include "monitor/RowLine.h"
+#include "eventlist/ColumnCaptionModel.h"
+#include "eventlist/EventListAccessible.h"
+#include "eventlist/RowLine.h"
 #include "monitor/RowText.h"
 
 #include <QAccessible>
@@ -41,9 +41,11 @@ EventList::EventList(QWidget* Parent)
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(BorderWidth);
     // The base is forced to silver, so its text is forced too: black, as on the default palette,
-    // so that a dark desktop theme's light text does not land on it.
+    // so that a dark desktop theme's light text does not land on it. The border is the list's own
+    // silver too, as a border without bevels is, the same under every theme.
     QPalette TextPalette = palette();
     TextPalette.setColor(QPalette::Text, Qt::black);
+    TextPalette.setColor(QPalette::WindowText, Silver);
     setPalette(TextPalette);
     QPalette ListPalette = viewport()->palette();
     ListPalette.setColor(QPalette::Base, Silver);
@@ -60,6 +62,11 @@ EventList::EventList(QWidget* Parent)
     HeaderView->setStretchLastSection(false);
     HeaderView->setSectionResizeMode(QHeaderView::Fixed);
     HeaderView->setFocusPolicy(Qt::NoFocus);
+    // Past the last column the header paints its empty area in the window colour, which the bar's
+    // black would give it: it takes the header's own face, so that the header reaches the right edge.
+    QPalette HeaderPalette = HeaderView->palette();
+    HeaderPalette.setColor(QPalette::Window, HeaderPalette.color(QPalette::Button));
+    HeaderView->setPalette(HeaderPalette);
     connect(HeaderView, &QHeaderView::sectionMoved, this, [this] { viewport()->update(); });
 
     horizontalScrollBar()->setSingleStep(8);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A hex dump of one system-exclusive message in the store that reads only the lines it shows.
-#include "monitor/SysexHexView.h"
+#include "sysex/SysexHexView.h"
 
-#include "monitor/SysexText.h"
-#include "monitor/SysexWatch.h"
+#include "sysex/SysexText.h"
+#include "sysex/SysexWatch.h"
 
 #include <QFontDatabase>
 #include <QPainter>
@@ -20,7 +20,13 @@ SysexHexView::SysexHexView(SysexWatch& watch, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_watch(watch)
 {
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // A desktop theme may name no fixed-pitch face, and then the columns no longer line up: the
+    // package's own fixed-pitch face is asked for by name, at the system's fixed-font size.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setFamily(QStringLiteral("Liberation Mono"));
+    fixed.setStyleHint(QFont::Monospace);
+    fixed.setFixedPitch(true);
+    setFont(fixed);
     viewport()->setBackgroundRole(QPalette::Base);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(&watch, &SysexWatch::grew, this, &SysexHexView::follow);

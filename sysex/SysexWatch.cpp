@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Follows MIDI's sysex store a few times a second and keeps an index of the messages in it.
-#include "monitor/SysexWatch.h"
+#include "sysex/SysexWatch.h"
 
 #include "midi/DI_ZAVI_Vurezed.h"
 

@@ -2,7 +2,7 @@
 // Follows MIDI's sysex store a few times a second and keeps an index of the messages in it.
 #pragma once
 
-#include "monitor/SysexIndex.h"
+#include "sysex/SysexIndex.h"
 
 #include <QObject>
 #include <QTimer>

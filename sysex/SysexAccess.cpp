@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Ties the sysex store's view into the monitor window: the status field, Ctrl+E and the window.
-#include "monitor/SysexAccess.h"
+#include "sysex/SysexAccess.h"
 
-#include "monitor/SysexStatusField.h"
-#include "monitor/SysexWatch.h"
-#include "monitor/SysexWindow.h"
+#include "sysex/SysexStatusField.h"
+#include "sysex/SysexWatch.h"
+#include "sysex/SysexWindow.h"
 
 #include <QKeySequence>
 #include <QMainWindow>

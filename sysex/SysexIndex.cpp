@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where each system-exclusive message stands in the sysex store, found as the store grows.
-#include "monitor/SysexIndex.h"
+#include "sysex/SysexIndex.h"
 
 #include <algorithm>
 
