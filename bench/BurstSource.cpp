@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// A JACK client of the benches' own ("bench_source:out") that sends one burst of note messages at a
+// time, spread evenly over its periods and evenly within each period.
 #include "bench/BurstSource.h"
 
 #include <jack/midiport.h>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// A JACK client of the benches' own ("bench_sink:in") that counts the MIDI events it receives: the
+// far end of the monitor's thru.
 #include "bench/EchoSink.h"
 
 #include <jack/midiport.h>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// How often the JACK server found a client late (an xrun it blamed on that client), read from the
+// server's log: JACK tells every client of every xrun, but names the late one only there.
 #include "bench/LateClients.h"
 
 #include <QRegularExpression>

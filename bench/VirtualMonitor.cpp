@@ -31,8 +31,8 @@ VirtualMonitor::~VirtualMonitor()
     Form1 = nullptr;
 }
 
-void VirtualMonitor::HandToWindow(quint8 Status, quint8 Data1, quint8 Data2)
+void VirtualMonitor::HandToWindow(quint8 Status, quint8 Data1, quint8 Data2, quint64 ArrivalUs)
 {
-    MidiNotifyEvent Data(mm::MM_MIM_DATA, quintptr(MIDI->MidiInHandle), Status | Data1 << 8 | Data2 << 16);
+    MidiNotifyEvent Data(mm::MM_MIM_DATA, quintptr(MIDI->MidiInHandle), Status | Data1 << 8 | Data2 << 16, ArrivalUs);
     QCoreApplication::sendEvent(Form.get(), &Data);
 }

@@ -21,7 +21,7 @@ public:
 
     TForm1& form() { return *Form; }
     // One short message as the input device's notification to the window procedure.
-    void HandToWindow(quint8 Status, quint8 Data1, quint8 Data2);
+    void HandToWindow(quint8 Status, quint8 Data1, quint8 Data2, quint64 ArrivalUs = 0);
 
 private:
     TempSettings Settings;

@@ -31,7 +31,7 @@ public:
 
 void HandNoteOn(VirtualMonitor& Monitor, int Index)
 {
-    Monitor.HandToWindow(0x90, quint8(Index % 128), quint8(1 + Index % 127));
+    Monitor.HandToWindow(0x90, quint8(Index % 128), quint8(1 + Index % 127), quint64(Index) * 2);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Grows the event list of the shown main window to 5M rows, each message handed to the window
-// procedure as the input device's notification; prints the cost of one insert and the bytes per row.
+// procedure as the input device's notification with its arrival time; prints the cost of one
+// insert and the bytes per row.
 #include "bench/VirtualMonitor.h"
 #include "eventlist/EventList.h"
 #include "tests/support/VirtualMidiDevices.h"
@@ -55,7 +56,9 @@ int main(int argc, char** argv)
     for (qsizetype Done = 0; Done < TotalRows; Done += RowsPerRepaint) {
         Timer.start();
         for (qsizetype Index = Done; Index < Done + RowsPerRepaint; ++Index)
-            Monitor.HandToWindow(quint8(0x80 + Index % 0x70), quint8(Index % 128), quint8(Index * 7 % 128));
+            // Arriving 2 microseconds apart, as at the fastest JACK delivers: a time is stored with each.
+            Monitor.HandToWindow(quint8(0x80 + Index % 0x70), quint8(Index % 128), quint8(Index * 7 % 128),
+                                 quint64(Index) * 2);
         QCoreApplication::processEvents();
         List.viewport()->repaint();
         MicrosPerInsert.push_back(static_cast<double>(Timer.nsecsElapsed()) / 1000.0 / RowsPerRepaint);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Saves an event list of 5M rows (every kind of message) as tab-separated text through the real
-// saver, progress dialog included, and prints how long it took and the file's size.
+// Saves an event list of 5M rows (every kind of message) as tab-separated text and as a MIDI file
+// through the real savers, progress dialog included, and prints how long each took and the sizes.
 #include "eventlist/EventList.h"
 #include "eventlist/ListSaver.h"
+#include "eventlist/MidiFileSaver.h"
 #include "widgets/ErrorBox.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
         List.AddColumn(QString::fromUtf16(Captions[Column]), Widths[Column]);
     // Every status byte with varying data, so that every decoding path is taken.
     for (qsizetype Row = 0; Row < TotalRows; ++Row)
-        List.InsertMessage(quint8(0x80 + Row % 128), quint8(Row % 128), quint8((Row / 128) % 128));
+        List.InsertMessage(quint8(0x80 + Row % 128), quint8(Row % 128), quint8((Row / 128) % 128), Row * 2);
     Owner.show();
 
     bool Failed = false;
@@ -46,11 +47,19 @@ int main(int argc, char** argv)
     Timer.start();
     const bool Saved = SaveList(List, Path, ListFileFormat::TabSeparated, &Owner);
     const double Seconds = Timer.nsecsElapsed() / 1e9;
-    if (!Saved || Failed) {
+    const QString MidiPath = Folder.filePath(QStringLiteral("list.mid"));
+    Timer.start();
+    MidiFileCounts Counts;
+    const bool MidiSaved = SaveMidiFile(List, MidiPath, &Owner, &Counts);
+    const double MidiSeconds = Timer.nsecsElapsed() / 1e9;
+    if (!Saved || !MidiSaved || Failed) {
         std::printf("RESULT save failed\n");
         return 1;
     }
-    std::printf("  file_bytes=%lld\n", static_cast<long long>(QFileInfo(Path).size()));
-    std::printf("RESULT save rows=%lld seconds=%.2f\n", static_cast<long long>(TotalRows), Seconds);
+    std::printf("  file_bytes=%lld mid_bytes=%lld mid_messages=%lld mid_left_out=%lld\n",
+                static_cast<long long>(QFileInfo(Path).size()), static_cast<long long>(QFileInfo(MidiPath).size()),
+                static_cast<long long>(Counts.written), static_cast<long long>(Counts.leftOut));
+    std::printf("RESULT save rows=%lld seconds=%.2f mid_seconds=%.2f\n", static_cast<long long>(TotalRows), Seconds,
+                MidiSeconds);
     return 0;
 }

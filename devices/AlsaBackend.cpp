@@ -81,6 +81,8 @@ public:
     InputPort(const InputPort&) = delete;
     InputPort& operator=(const InputPort&) = delete;
 
+    quint64 clockUs() override { return AlsaSequencerClient::clockUs(); }
+
     // Listens to the source, and to the sequencer's announcements of who comes and goes.
     bool start()
     {

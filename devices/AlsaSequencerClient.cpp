@@ -65,6 +65,12 @@ AlsaSequencerClient::~AlsaSequencerClient()
     snd_seq_close(m_seq);
 }
 
+quint64 AlsaSequencerClient::clockUs()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return quint64(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+}
+
 bool AlsaSequencerClient::add(AlsaInputRoute* route)
 {
     for (auto& slot : m_routes) {
@@ -172,16 +178,17 @@ void AlsaSequencerClient::announce(const snd_seq_event_t& event)
 
 void AlsaSequencerClient::deliver(const AlsaInputRoute& route, const snd_seq_event_t& event)
 {
+    const quint64 arrivalUs = clockUs();
     if (event.type == SND_SEQ_EVENT_SYSEX) {
         // The sequencer hands a long message over in pieces, in order; the sink joins them.
         if (event.data.ext.len > 0)
-            route.sink->receive(static_cast<const unsigned char*>(event.data.ext.ptr), event.data.ext.len);
+            route.sink->receive(static_cast<const unsigned char*>(event.data.ext.ptr), event.data.ext.len, arrivalUs);
         return;
     }
     unsigned char bytes[DecodedCapacity];
     const long size = snd_midi_event_decode(m_decoder, bytes, sizeof bytes, &event);
     if (size > 0)
-        route.sink->receive(bytes, size_t(size));
+        route.sink->receive(bytes, size_t(size), arrivalUs);
 }
 
 bool AlsaSequencerClient::isOurInput(const snd_seq_addr_t& address) const

@@ -49,6 +49,10 @@ public:
     // Connections from a port of ours to another of ours that someone made and we took away.
     quint64 cutLoopCount() const { return m_cutLoops.load(std::memory_order_relaxed); }
 
+    // The inputs' clock: the monotonic clock, which stamps each event as the input thread reads
+    // it (our ports ask the sequencer for no time stamps of its own). Any thread; never waits.
+    static quint64 clockUs();
+
 private:
     AlsaSequencerClient(snd_seq_t* seq, snd_midi_event_t* decoder, int wakeFd, int inputPool);
     void run();

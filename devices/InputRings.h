@@ -3,12 +3,14 @@
 // the UI thread, in arrival order.
 #pragma once
 
+#include "devices/ByteRing.h"
+
 #include <QtGlobal>
 
 #include <cstddef>
 
-// JACK's single-producer/single-consumer jack_ringbuffer_t, two of them: one record per short
-// message (packed with its length) or per run of system-exclusive bytes, and one for those bytes.
+// Two single-producer/single-consumer rings: one record per short message (packed with its
+// length) or per run of system-exclusive bytes, each with its arrival time, and one for those bytes.
 // A run's bytes are written before its record, so the UI thread finds them when it reads it.
 class InputRings {
 public:
@@ -18,18 +20,18 @@ public:
 
     // UI thread. Allocates and touches every page, so the API's thread never faults one in.
     InputRings(size_t recordCapacity = RecordCapacity, size_t sysexCapacity = SysexCapacity);
-    ~InputRings();
     InputRings(const InputRings&) = delete;
     InputRings& operator=(const InputRings&) = delete;
 
-    // API thread: false when there is no room; nothing is written then.
-    bool pushShort(const unsigned char* bytes, size_t length);
-    bool pushSysex(const unsigned char* bytes, size_t count);
+    // API thread: false when there is no room; nothing is written then. `arrivalUs` travels with
+    // the message (see MidiInputSink::receive()).
+    bool pushShort(const unsigned char* bytes, size_t length, quint64 arrivalUs);
+    bool pushSysex(const unsigned char* bytes, size_t count, quint64 arrivalUs);
 
     // UI thread. A record is a short message packed as status | data1 << 8 | data2 << 16 with
     // its length (1-3) in bits 24-31, or, with 0 there, the number of system-exclusive bytes
-    // that wait in order for readSysex().
-    bool popRecord(quint32& record);
+    // that wait in order for readSysex(); `arrivalUs` is the time pushed with it.
+    bool popRecord(quint32& record, quint64& arrivalUs);
     static bool isShort(quint32 record) { return (record >> 24) != 0; }
     static size_t sysexCount(quint32 record) { return record & 0xFFFFFF; }
     // Takes `count` bytes of the runs already popped.
@@ -38,10 +40,6 @@ public:
     bool empty() const;
 
 private:
-    // A jack_ringbuffer_t, whose type JACK declares without a name of its own.
-    struct Ring;
-    static Ring* createTouched(size_t size);
-
-    Ring* m_records;
-    Ring* m_sysex;
+    ByteRing m_records;
+    ByteRing m_sysex;
 };

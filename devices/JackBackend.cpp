@@ -69,6 +69,8 @@ public:
         if (!client)
             return nullptr;
         auto connection = std::make_shared<Connection>(client);
+        connection->m_rate.store(jack_get_sample_rate(client));
+        jack_set_sample_rate_callback(client, &Connection::rateChanged, connection.get());
         jack_set_process_callback(client, &Connection::process, connection.get());
         jack_on_shutdown(client, &Connection::shutdown, connection.get());
         jack_set_xrun_callback(client, &Connection::xrun, connection.get());
@@ -88,6 +90,17 @@ public:
 
     jack_client_t* client() const { return m_client; }
     bool serverGone() const { return m_serverGone.load(std::memory_order_acquire); }
+
+    // The server's frame time now, in microseconds at its rate: the clock of the arrival times.
+    quint64 clockUs() const
+    {
+        const quint64 cycle = m_cycleFrame.load(std::memory_order_acquire);
+        if (serverGone() || !m_client)
+            return framesToUs(cycle);
+        // The estimate may lie a little before the cycle last seen, while that cycle is starting.
+        const auto sinceCycle = qint32(jack_frame_time(m_client) - jack_nframes_t(cycle));
+        return framesToUs(cycle + quint64(qint64(sinceCycle)));
+    }
     quint64 xruns() const { return m_xruns.load(std::memory_order_relaxed); }
 
     // A client whose server stopped may only be closed.
@@ -138,9 +151,10 @@ private:
     {
         auto* connection = static_cast<Connection*>(self);
         connection->m_entered.fetch_add(1);
+        const quint64 cycle = connection->nextCycleFrame(jack_last_frame_time(connection->m_client));
         for (auto& slot : connection->m_inputs) {
             if (InputRoute* route = slot.load(std::memory_order_acquire))
-                receive(*route, frames);
+                connection->receive(*route, frames, cycle);
         }
         for (auto& slot : connection->m_outputs) {
             if (OutputRoute* route = slot.load(std::memory_order_acquire))
@@ -150,15 +164,38 @@ private:
         return 0;
     }
 
-    static void receive(const InputRoute& route, jack_nframes_t frames)
+    // The cycle's first frame, counted on in 64 bits past the 32-bit frame time's wrap (a day at
+    // 48 kHz). Only the process callback writes it.
+    quint64 nextCycleFrame(jack_nframes_t first)
+    {
+        const quint64 last = m_cycleFrame.load(std::memory_order_relaxed);
+        const quint64 cycle = last + jack_nframes_t(first - jack_nframes_t(last));
+        m_cycleFrame.store(cycle, std::memory_order_release);
+        return cycle;
+    }
+
+    quint64 framesToUs(quint64 frames) const
+    {
+        const quint32 rate = m_rate.load(std::memory_order_relaxed);
+        return rate == 0 ? 0 : frames * 1'000'000 / rate;
+    }
+
+    // Each event arrives at its own frame: the cycle's first frame plus the event's offset.
+    void receive(const InputRoute& route, jack_nframes_t frames, quint64 cycle) const
     {
         void* buffer = jack_port_get_buffer(route.port, frames);
         const jack_nframes_t count = jack_midi_get_event_count(buffer);
         for (jack_nframes_t i = 0; i < count; ++i) {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, buffer, i) == 0)
-                route.sink->receive(event.buffer, event.size);
+                route.sink->receive(event.buffer, event.size, framesToUs(cycle + event.time));
         }
+    }
+
+    static int rateChanged(jack_nframes_t rate, void* self)
+    {
+        static_cast<Connection*>(self)->m_rate.store(rate, std::memory_order_relaxed);
+        return 0;
     }
 
     static void send(const OutputRoute& route, jack_nframes_t frames)
@@ -209,6 +246,8 @@ private:
     std::atomic<std::uint64_t> m_left{0};
     std::atomic<bool> m_serverGone{false};
     std::atomic<quint64> m_xruns{0};
+    std::atomic<quint64> m_cycleFrame{0};
+    std::atomic<quint32> m_rate{0};
 };
 
 namespace {
@@ -237,6 +276,7 @@ public:
         m_connection->closeIfServerGone();
     }
     bool start() { return m_connection->add(&m_route); }
+    quint64 clockUs() override { return m_connection->clockUs(); }
 
 private:
     std::shared_ptr<Connection> m_connection;

@@ -27,7 +27,13 @@ enum class InputLoss {
 class MidiInputSink {
 public:
     // One event's bytes in arrival order: it may hold several messages, or part of one.
-    virtual void receive(const unsigned char* bytes, size_t size) = 0;
+    // `arrivalUs` is when the event arrived, in microseconds on the input's own clock (see
+    // MidiInputPort::clockUs()), taken by the backend where the event enters: JACK's frame time
+    // of the event (the cycle's first frame plus the event's offset) at the server's rate; the
+    // input thread's monotonic clock as it reads the event where the API stamps none (the ALSA
+    // sequencer stamps only on a queue of its own, RtMidi only the time since the last
+    // message). It never goes back from one event to the next.
+    virtual void receive(const unsigned char* bytes, size_t size, quint64 arrivalUs) = 0;
     // Any thread but the UI thread, at most once: the API lost this input for good (its server
     // stopped, its device went away); no receive() follows.
     virtual void lost(InputLoss why) = 0;
@@ -40,6 +46,9 @@ protected:
 class MidiInputPort {
 public:
     virtual ~MidiInputPort() = default;
+    // The input's clock now, on the scale of the arrival times it hands its sink: where Run and
+    // Clear start the times shown. Any thread; never waits.
+    virtual quint64 clockUs() = 0;
 };
 
 // An open output.

@@ -15,6 +15,7 @@ class QObject;
 // order produced and never before inOpen has returned. MM_MIM_DATA carries the message as
 // status | data1 << 8 | data2 << 16 with the number of bytes it arrived with (1 to 3) in bits 24-31.
 // InputLostMessage tells that the input was lost for good; the handle must still be closed.
+// MM_MIM_DATA and MM_MIM_LONGDATA carry the arrival time the driver thread took (arrivalUs()).
 class MidiDevices {
 public:
     virtual ~MidiDevices() = default;
@@ -38,6 +39,9 @@ public:
     virtual mm::MMRESULT inReset(mm::HMIDIIN handle) = 0;
     virtual mm::MMRESULT inStop(mm::HMIDIIN handle) = 0;
     virtual mm::MMRESULT inClose(mm::HMIDIIN handle) = 0;
+    // The open input's clock now, on the scale of its notifications' arrival times; 0 when the
+    // handle is not open.
+    virtual quint64 inClockUs(mm::HMIDIIN handle) = 0;
 
     virtual mm::MMRESULT outOpen(mm::HMIDIOUT* handle, quint32 deviceId, mm::HANDLE event) = 0;
     // Sends the first `length` bytes (1 to 3) of `packed` (status | data1 << 8 | data2 << 16)

@@ -3,12 +3,12 @@
 // realtime-safe hand-off of what a driver thread receives over to the UI thread.
 #include "devices/MidiInputHub.h"
 
+#include "devices/InputRingSink.h"
 #include "devices/MidiNotifyEvent.h"
-#include "devices/UiWake.h"
+#include "wake/UiWake.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEvent>
 
 #include <algorithm>
 #include <chrono>
@@ -22,87 +22,10 @@ namespace {
 constexpr std::chrono::milliseconds DrainSlice{10};
 // Notifications between two looks at the clock.
 constexpr int ClockStride = 64;
-
-QEvent::Type drainType()
-{
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
 }
-}
-
-// The driver thread's side of one input: parse, copy into the rings, wake. Nothing else.
-class MidiInputHub::Sink : public MidiInputSink {
-public:
-    Sink(UiWake& wake, size_t recordCapacity, size_t sysexCapacity)
-        : rings(recordCapacity, sysexCapacity), m_wake(wake)
-    {
-    }
-
-    void receive(const unsigned char* bytes, size_t size) override
-    {
-        if (size == 0 || !m_started.load(std::memory_order_acquire))
-            return;
-        m_pushed = false;
-        m_parser.parse(bytes, size, *this);
-        if (m_pushed)
-            m_wake.raise();
-    }
-
-    void lost(InputLoss why) override
-    {
-        m_why = why;
-        m_lost.store(true, std::memory_order_release);
-        m_wake.raise();
-    }
-
-    // What the parser hands over.
-    void shortMessage(const unsigned char* bytes, size_t length) { count(rings.pushShort(bytes, length)); }
-    void sysexBytes(const unsigned char* bytes, size_t size) { count(rings.pushSysex(bytes, size)); }
-
-    void setStarted(bool started) { m_started.store(started, std::memory_order_release); }
-    bool isLost() const { return m_lost.load(std::memory_order_acquire); }
-    // Once isLost().
-    InputLoss why() const { return m_why; }
-    quint64 lostCount() const { return m_lostCount.load(std::memory_order_relaxed); }
-
-    InputRings rings;
-
-private:
-    void count(bool stored)
-    {
-        if (stored)
-            m_pushed = true;
-        else
-            m_lostCount.fetch_add(1, std::memory_order_relaxed);
-    }
-
-    UiWake& m_wake;
-    MidiStreamParser m_parser;
-    bool m_pushed = false;
-    std::atomic<bool> m_started{false};
-    InputLoss m_why = InputLoss::ServerStopped; // published by m_lost
-    std::atomic<bool> m_lost{false};
-    std::atomic<quint64> m_lostCount{0};
-};
-
-class MidiInputHub::Pump : public QObject {
-public:
-    explicit Pump(MidiInputHub& hub) : m_hub(hub) {}
-
-    bool event(QEvent* e) override
-    {
-        if (e->type() != drainType())
-            return QObject::event(e);
-        m_hub.drain();
-        return true;
-    }
-
-private:
-    MidiInputHub& m_hub;
-};
 
 MidiInputHub::MidiInputHub(size_t recordCapacity, size_t sysexCapacity)
-    : m_pump(std::make_unique<Pump>(*this)), m_recordCapacity(recordCapacity), m_sysexCapacity(sysexCapacity)
+    : m_recordCapacity(recordCapacity), m_sysexCapacity(sysexCapacity)
 {
 }
 
@@ -116,7 +39,7 @@ HMIDIIN MidiInputHub::open(QObject* callback)
     const auto handle = HMIDIIN(++m_lastHandle);
     Input& input = m_inputs[quintptr(handle)];
     input.target = std::make_shared<const Target>(Target{callback});
-    input.sink = std::make_unique<Sink>(*m_wake, m_recordCapacity, m_sysexCapacity);
+    input.sink = std::make_unique<InputRingSink>(*m_wake, m_recordCapacity, m_sysexCapacity);
     notify(input, MM_MIM_OPEN, handle, 0);
     return handle;
 }
@@ -255,7 +178,7 @@ void MidiInputHub::handBack(HMIDIIN handle, Input& input)
     input.buffers.pop_front();
     m_queuedHeaders.erase(header);
     header->dwFlags = (header->dwFlags & ~MHDR_INQUEUE) | MHDR_DONE;
-    notify(input, MM_MIM_LONGDATA, handle, reinterpret_cast<quintptr>(header));
+    notify(input, MM_MIM_LONGDATA, handle, reinterpret_cast<quintptr>(header), input.sysexArrivalUs);
 }
 
 void MidiInputHub::discardReceived(Input& input)
@@ -264,20 +187,22 @@ void MidiInputHub::discardReceived(Input& input)
     input.sink->rings.skipSysex(input.sysexLeft);
     input.sysexLeft = 0;
     quint32 record = 0;
-    while (input.sink->rings.popRecord(record)) {
+    quint64 arrivalUs = 0;
+    while (input.sink->rings.popRecord(record, arrivalUs)) {
         if (!InputRings::isShort(record))
             input.sink->rings.skipSysex(InputRings::sysexCount(record));
     }
 }
 
-void MidiInputHub::notify(const Input& input, quint32 message, HMIDIIN handle, quintptr lParam)
+void MidiInputHub::notify(const Input& input, quint32 message, HMIDIIN handle, quintptr lParam, quint64 arrivalUs)
 {
-    m_waiting.push_back({input.target, message, quintptr(handle), lParam});
+    m_waiting.push_back({input.target, message, quintptr(handle), lParam, arrivalUs});
     scheduleDrain();
 }
 
 bool MidiInputHub::takeNext()
 {
+    quint64 arrivalUs = 0;
     for (auto& [key, input] : m_inputs) {
         const auto handle = HMIDIIN(key);
         if (!input.started) {
@@ -287,10 +212,11 @@ bool MidiInputHub::takeNext()
                 continue; // waits for a buffer; later input waits behind it
             spreadSysex(handle, input);
             return true;
-        } else if (quint32 record = 0; input.sink->rings.popRecord(record)) {
+        } else if (quint32 record = 0; input.sink->rings.popRecord(record, arrivalUs)) {
             if (InputRings::isShort(record))
-                return dispatchShort(handle, input, record);
+                return dispatchShort(handle, input, record, arrivalUs);
             input.sysexLeft = InputRings::sysexCount(record);
+            input.sysexArrivalUs = arrivalUs;
             spreadSysex(handle, input);
             return true;
         }
@@ -305,12 +231,12 @@ bool MidiInputHub::takeNext()
     return false;
 }
 
-bool MidiInputHub::dispatchShort(HMIDIIN handle, Input& input, quint32 record)
+bool MidiInputHub::dispatchShort(HMIDIIN handle, Input& input, quint32 record, quint64 arrivalUs)
 {
     // A handler may open a modal loop: a drain must be waiting so that it goes on with the rest.
     scheduleDrain();
     if (QObject* callback = input.target->callback.data()) {
-        MidiNotifyEvent event(MM_MIM_DATA, quintptr(handle), record);
+        MidiNotifyEvent event(MM_MIM_DATA, quintptr(handle), record, arrivalUs);
         QCoreApplication::sendEvent(callback, &event);
     }
     return true;
@@ -331,20 +257,24 @@ void MidiInputHub::spreadSysex(HMIDIIN handle, Input& input)
 
 void MidiInputHub::scheduleDrain()
 {
-    if (m_drainPosted)
-        return;
-    m_drainPosted = true;
-    QCoreApplication::postEvent(m_pump.get(), new QEvent(drainType()));
+    m_wake->raise();
 }
 
 void MidiInputHub::drain()
 {
-    m_drainPosted = false;
     const QDeadlineTimer slice(DrainSlice);
     for (int n = 1;; ++n) {
-        if (n % ClockStride == 0 && slice.hasExpired())
-            break;
+        // The event loop has its turn, then the raised wake drains on.
+        if (n % ClockStride == 0 && slice.hasExpired()) {
+            scheduleDrain();
+            return;
+        }
         if (m_waiting.empty()) {
+            if (takeNext())
+                continue;
+            // Nothing can move: the wake is lowered, then the rings get one more look for what
+            // came while it was still raised.
+            m_wake->lower();
             if (!takeNext())
                 return;
             continue;
@@ -354,16 +284,16 @@ void MidiInputHub::drain()
         // A buffer queued again since it was handed back belongs to the driver once more.
         if (item.message == MM_MIM_LONGDATA && m_queuedHeaders.contains(reinterpret_cast<const MIDIHDR*>(item.lParam)))
             continue;
+        // A handler may open a modal loop: the raised wake drains on in it.
         scheduleDrain();
         dispatch(item);
     }
-    scheduleDrain();
 }
 
 void MidiInputHub::dispatch(const Notification& notification)
 {
     if (QObject* callback = notification.target->callback.data()) {
-        MidiNotifyEvent event(notification.message, notification.wParam, notification.lParam);
+        MidiNotifyEvent event(notification.message, notification.wParam, notification.lParam, notification.arrivalUs);
         QCoreApplication::sendEvent(callback, &event);
     }
 }

@@ -6,7 +6,6 @@
 #include "devices/InputRings.h"
 #include "devices/MidiBackend.h"
 #include "devices/MidiRecords.h"
-#include "devices/MidiStreamParser.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,12 +16,13 @@
 #include <memory>
 #include <unordered_set>
 
+class InputRingSink;
 class UiWake;
 
-// A driver thread hands each event's bytes to sink(handle): they are split into messages and
-// copied into the input's rings, nothing else happens there. The UI thread drains the rings in
-// order and turns them into notifications: MM_MIM_DATA, MM_MIM_LONGDATA over the queued buffers,
-// MM_MIM_OPEN, MM_MIM_CLOSE and InputLostMessage.
+// A driver thread hands each event's bytes to sink(handle), an InputRingSink: that is all that
+// runs there. Everything here runs on the UI thread: it drains the rings in order when the wake
+// is raised and turns them into notifications: MM_MIM_DATA, MM_MIM_LONGDATA over the queued
+// buffers, MM_MIM_OPEN, MM_MIM_CLOSE and InputLostMessage.
 class MidiInputHub {
 public:
     // Each open input gets rings of these sizes (records, system-exclusive bytes).
@@ -53,7 +53,6 @@ public:
     quint64 lostCount() const;
 
 private:
-    class Sink;
     struct Target {
         QPointer<QObject> callback;
     };
@@ -63,40 +62,39 @@ private:
         quint32 message = 0;
         quintptr wParam = 0;
         quintptr lParam = 0;
+        quint64 arrivalUs = 0;
     };
     struct Input {
         std::shared_ptr<const Target> target;
-        std::unique_ptr<Sink> sink;
+        std::unique_ptr<InputRingSink> sink;
         std::deque<mm::MIDIHDR*> buffers;
         size_t sysexLeft = 0; // bytes of the run being spread that still wait in the rings
+        quint64 sysexArrivalUs = 0; // when that run arrived
         bool started = false;
         bool lostSent = false;
     };
-    class Pump;
-
     Input* find(mm::HMIDIIN handle);
     const Input* find(mm::HMIDIIN handle) const;
     void handBack(mm::HMIDIIN handle, Input& input);
     void discardReceived(Input& input);
-    void notify(const Input& input, quint32 message, mm::HMIDIIN handle, quintptr lParam);
+    void notify(const Input& input, quint32 message, mm::HMIDIIN handle, quintptr lParam, quint64 arrivalUs = 0);
     // Takes the next record of some input: dispatches a short message, or turns system-exclusive
     // bytes into handed-back buffers; false when no input has anything that can move.
     bool takeNext();
-    bool dispatchShort(mm::HMIDIIN handle, Input& input, quint32 record);
+    bool dispatchShort(mm::HMIDIIN handle, Input& input, quint32 record, quint64 arrivalUs);
     void spreadSysex(mm::HMIDIIN handle, Input& input);
     void scheduleDrain();
     void drain();
     void dispatch(const Notification& notification);
 
-    // Declared before the inputs: their sinks wake through it until they go.
+    // The one way into drain(), for the driver threads and for this thread alike. Declared
+    // before the inputs: their sinks wake through it until they go.
     std::unique_ptr<UiWake> m_wake;
     std::map<quintptr, Input> m_inputs;
     std::unordered_set<const mm::MIDIHDR*> m_queuedHeaders;
     quintptr m_lastHandle = 0;
     std::deque<Notification> m_waiting;
-    bool m_drainPosted = false;
     quint64 m_lostByClosedInputs = 0;
-    std::unique_ptr<QObject> m_pump;
     size_t m_recordCapacity;
     size_t m_sysexCapacity;
 };

@@ -6,8 +6,8 @@
 
 class MidiNotifyEvent : public QEvent {
 public:
-    MidiNotifyEvent(quint32 message, quintptr wParam, quintptr lParam)
-        : QEvent(eventType()), m_message(message), m_wParam(wParam), m_lParam(lParam)
+    MidiNotifyEvent(quint32 message, quintptr wParam, quintptr lParam, quint64 arrivalUs = 0)
+        : QEvent(eventType()), m_message(message), m_wParam(wParam), m_lParam(lParam), m_arrivalUs(arrivalUs)
     {
     }
 
@@ -19,9 +19,13 @@ public:
     quintptr wParam() const { return m_wParam; }
     // MM_MIM_DATA: status | data1 << 8 | data2 << 16; MM_MIM_LONGDATA: the header's address.
     quintptr lParam() const { return m_lParam; }
+    // MM_MIM_DATA and MM_MIM_LONGDATA: when the message (or the buffer's bytes) arrived, in
+    // microseconds on the input's clock, as the driver thread took it.
+    quint64 arrivalUs() const { return m_arrivalUs; }
 
 private:
     quint32 m_message;
     quintptr m_wParam;
     quintptr m_lParam;
+    quint64 m_arrivalUs;
 };

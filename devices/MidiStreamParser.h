@@ -1,19 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Splits the MIDI byte stream of one input into short messages and system-exclusive bytes.
+// Frames the events of one input into short messages and system-exclusive bytes.
 #pragma once
+
+#include "devices/MidiMessageLength.h"
 
 #include <cstddef>
 
 // Runs on the API's thread, which may be realtime: no allocation, no lock, no wait. Only the
 // system-exclusive state carries over from one event to the next.
 //
-// - A status byte takes the data bytes that follow it, up to the length its kind has; a message
-//   cut short by the end of the event or by the next status byte keeps the bytes it has.
-// - Data bytes with no status before them pass as they arrived, in messages of up to three.
-// - 0xF0 starts system exclusive: its bytes, up to and with 0xF7, go to the store, also across
-//   events; any other status byte ends it unterminated and is read as itself.
-// - Real-time bytes (0xF8-0xFF) are messages of their own wherever they stand, also inside system
-//   exclusive or another message, which goes on after them.
+// - An event that is exactly one message, a status byte from 0x80 to 0xF6 other than 0xF0
+//   followed by the data bytes its kind has, passes whole, its bytes as they came: a faulty
+//   sender's data byte with its top bit set stays in its message. It ends a system exclusive.
+// - Anything else is read as a byte stream:
+//   - A status byte takes the data bytes that follow it, up to the length its kind has; a
+//     message cut short by the end of the event or by the next status byte keeps the bytes it has.
+//   - Data bytes with no status before them pass as they arrived, in messages of up to three.
+//   - 0xF0 starts system exclusive: its bytes, up to and with 0xF7, go to the store, also across
+//     events; any other status byte ends it unterminated and is read as itself.
+//   - Real-time bytes (0xF8-0xFF) are messages of their own wherever they stand, also inside
+//     system exclusive, which they never end, or another message, which goes on after them.
 class MidiStreamParser {
 public:
     // `out` takes shortMessage(const unsigned char*, size_t length 1-3) and
@@ -26,13 +32,9 @@ public:
 private:
     static constexpr bool isData(unsigned char byte) { return byte < 0x80; }
     static constexpr bool isRealTime(unsigned char byte) { return byte >= 0xF8; }
-    static constexpr size_t messageLength(unsigned char status)
+    static constexpr bool isOneWholeMessage(const unsigned char* bytes, size_t size)
     {
-        if (status < 0xF0)
-            return (status & 0xE0) == 0xC0 ? 2 : 3; // program change and channel pressure: 2
-        if (status == 0xF1 || status == 0xF3)
-            return 2;
-        return status == 0xF2 ? 3 : 1;
+        return bytes[0] >= 0x80 && bytes[0] <= 0xF6 && bytes[0] != 0xF0 && size == MidiMessageLength(bytes[0]);
     }
 
     bool m_inSysex = false;
@@ -41,6 +43,11 @@ private:
 template <class Out>
 void MidiStreamParser::parse(const unsigned char* bytes, size_t size, Out& out)
 {
+    if (size > 0 && isOneWholeMessage(bytes, size)) {
+        m_inSysex = false;
+        out.shortMessage(bytes, size);
+        return;
+    }
     size_t i = 0;
     while (i < size) {
         const unsigned char byte = bytes[i];
@@ -63,7 +70,7 @@ void MidiStreamParser::parse(const unsigned char* bytes, size_t size, Out& out)
             continue;
         }
         m_inSysex = false;
-        const size_t wanted = isData(byte) ? 3 : messageLength(byte);
+        const size_t wanted = isData(byte) ? 3 : MidiMessageLength(byte);
         unsigned char message[3] = {byte, 0, 0};
         size_t length = 1;
         for (++i; length < wanted && i < size; ++i) {

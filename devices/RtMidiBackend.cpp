@@ -6,6 +6,7 @@
 #include "devices/RtMidiClient.h"
 #include "devices/RtMidiPortEnumeration.h"
 
+#include <chrono>
 #include <optional>
 
 namespace {
@@ -67,10 +68,20 @@ public:
         return openByName(*m_client, name, OwnClientNames::InPort, m_errors);
     }
 
+    quint64 clockUs() override { return monotonicUs(); }
+
 private:
+    // RtMidi gives only the time since its previous message: the input thread's monotonic clock
+    // stands in for the API's time stamp.
+    static quint64 monotonicUs()
+    {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        return quint64(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+    }
+
     static void onMessage(double, std::vector<unsigned char>* message, void* self)
     {
-        static_cast<RtMidiInputPort*>(self)->m_sink.receive(message->data(), message->size());
+        static_cast<RtMidiInputPort*>(self)->m_sink.receive(message->data(), message->size(), monotonicUs());
     }
 
     MidiInputSink& m_sink;

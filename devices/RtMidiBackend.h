@@ -4,10 +4,9 @@
 
 #include "devices/MidiBackend.h"
 #include "devices/PortEnumeration.h"
+#include "devices/RtMidiApi.h"
 
 #include <memory>
-
-enum class RtMidiApi { AlsaSequencer, WindowsMultimedia };
 
 class RtMidiBackend : public MidiBackend {
 public:

@@ -2,7 +2,7 @@
 // Making RtMidi clients that report errors to us instead of printing or throwing them.
 #pragma once
 
-#include "devices/RtMidiBackend.h"
+#include "devices/RtMidiApi.h"
 
 #include <RtMidi.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "devices/PortEnumeration.h"
-#include "devices/RtMidiBackend.h"
+#include "devices/RtMidiApi.h"
 
 #include <memory>
 

@@ -7,5 +7,5 @@
 #include <memory>
 #include <vector>
 
-// Linux: the ALSA sequencer, then JACK. Windows: WinMM.
+// Linux: the ALSA sequencer, then JACK. Windows: WinMM, then JACK where it is installed.
 std::vector<std::unique_ptr<MidiBackend>> systemMidiBackends();

@@ -11,10 +11,10 @@ using namespace mm;
 // Input that arrives while the open is still under way has no handle to go to yet and is
 // dropped, as a device that was not open would drop it.
 struct SystemMidiDevices::OpenInput : MidiInputSink {
-    void receive(const unsigned char* bytes, size_t size) override
+    void receive(const unsigned char* bytes, size_t size, quint64 arrivalUs) override
     {
         if (MidiInputSink* sink = hubSink.load(std::memory_order_acquire))
-            sink->receive(bytes, size);
+            sink->receive(bytes, size, arrivalUs);
     }
 
     void lost(InputLoss why) override
@@ -125,6 +125,12 @@ MMRESULT SystemMidiDevices::inUnprepareHeader(HMIDIIN handle, MIDIHDR* header, q
 MMRESULT SystemMidiDevices::inAddBuffer(HMIDIIN handle, MIDIHDR* header, quint32 size)
 {
     return m_hub.addBuffer(handle, header, size);
+}
+
+quint64 SystemMidiDevices::inClockUs(HMIDIIN handle)
+{
+    const auto it = m_inputs.find(quintptr(handle));
+    return it == m_inputs.end() ? 0 : it->second->port->clockUs();
 }
 
 MMRESULT SystemMidiDevices::inStart(HMIDIIN handle)

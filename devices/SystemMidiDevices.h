@@ -35,6 +35,7 @@ public:
     mm::MMRESULT inReset(mm::HMIDIIN handle) override;
     mm::MMRESULT inStop(mm::HMIDIIN handle) override;
     mm::MMRESULT inClose(mm::HMIDIIN handle) override;
+    quint64 inClockUs(mm::HMIDIIN handle) override;
 
     mm::MMRESULT outOpen(mm::HMIDIOUT* handle, quint32 deviceId, mm::HANDLE event) override;
     mm::MMRESULT outShortMsg(mm::HMIDIOUT handle, quint32 packed, int length) override;

@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -68,24 +69,61 @@ EventList::EventList(QWidget* Parent)
     HeaderPalette.setColor(QPalette::Window, HeaderPalette.color(QPalette::Button));
     HeaderView->setPalette(HeaderPalette);
     connect(HeaderView, &QHeaderView::sectionMoved, this, [this] { viewport()->update(); });
+    HeaderView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(HeaderView, &QHeaderView::customContextMenuRequested, this, &EventList::ShowHeaderMenu);
 
     horizontalScrollBar()->setSingleStep(8);
     UpdateGeometries();
 }
 
-void EventList::AddColumn(const QString& Caption, int Width)
+void EventList::AddColumn(const QString& Caption, int Width, bool Optional)
 {
     Captions->AppendColumn(Caption);
     const int Column = Captions->columnCount() - 1;
     HeaderView->setSectionResizeMode(Column, QHeaderView::Fixed);
     HeaderView->resizeSection(Column, Width);
+    if (Optional) {
+        OptionalColumns.append(Column);
+        HeaderView->hideSection(Column);
+    }
     UpdateGeometries();
     viewport()->update();
 }
 
-void EventList::InsertMessage(quint8 Status, quint8 Data1, quint8 Data2)
+void EventList::SetColumnShown(int Column, bool Shown)
 {
-    Store.Append({Status, Data1, Data2});
+    if (Column < 0 || Column >= ColumnCount() || IsColumnShown(Column) == Shown)
+        return;
+    HeaderView->setSectionHidden(Column, !Shown);
+    UpdateGeometries();
+    viewport()->update();
+}
+
+bool EventList::IsColumnShown(int Column) const
+{
+    return Column >= 0 && Column < ColumnCount() && !HeaderView->isSectionHidden(Column);
+}
+
+void EventList::ShowHeaderMenu(const QPoint& Position)
+{
+    if (OptionalColumns.isEmpty())
+        return;
+    QMenu Menu(this);
+    for (int Column : OptionalColumns) {
+        QAction* Action = Menu.addAction(ColumnCaption(Column));
+        Action->setCheckable(true);
+        Action->setChecked(IsColumnShown(Column));
+        connect(Action, &QAction::toggled, this, [this, Column](bool Shown) {
+            SetColumnShown(Column, Shown);
+            emit ColumnShownChanged(Column, Shown);
+        });
+    }
+    Menu.exec(HeaderView->mapToGlobal(Position));
+}
+
+void EventList::InsertMessage(quint8 Status, quint8 Data1, quint8 Data2, qint64 TimeUs)
+{
+    Store.Append({Status, Data1, Data2}, TimeUs);
     ++m_untoldRows;
     // A reader scrolled down to older rows keeps them in place, which needs the range at once;
     // at the top the newest row shows and the range waits for the end of the pass.
@@ -157,7 +195,8 @@ QString EventList::CellText(qsizetype Row, int Column) const
     if (Column < 2)
         return {};
     const StoredMessage Message = Store.At(OrdinalOf(Row));
-    return RowCellText(DecodeRow(Message.Status, Message.Data1, Message.Data2), OrdinalOf(Row) + 1, Column);
+    return RowCellText(DecodeRow(Message.Status, Message.Data1, Message.Data2), OrdinalOf(Row) + 1,
+                       MomentOf(Store, OrdinalOf(Row)), Column);
 }
 
 QRect EventList::CellRect(qsizetype Row, int Column) const
@@ -228,7 +267,7 @@ QList<int> EventList::ShownColumns() const
 {
     QList<int> Columns;
     for (int Visual = 0; Visual < ColumnCount(); ++Visual)
-        if (const int Column = HeaderView->logicalIndex(Visual); Column != 0)
+        if (const int Column = HeaderView->logicalIndex(Visual); Column != 0 && !HeaderView->isSectionHidden(Column))
             Columns.append(Column);
     return Columns;
 }
@@ -243,7 +282,7 @@ QString EventList::SelectionText() const
     Selection.ForEachNewestFirst([&](qsizetype Ordinal) {
         if (!Text.isEmpty())
             Text += u'\n';
-        AppendRowLine(Text, Store.At(Ordinal), Ordinal, Columns);
+        AppendRowLine(Text, Store, Ordinal, Columns);
     });
     return Text;
 }
@@ -257,6 +296,7 @@ void EventList::paintEvent(QPaintEvent*)
     const qsizetype First = TopRow();
     const qsizetype Last = std::min(RowCount() - 1, First + viewport()->height() / Height);
     const QPalette& Colours = palette();
+    const bool TimesShown = ShowsTime(ShownColumns());
 
     for (qsizetype Row = First; Row <= Last; ++Row) {
         const int Y = static_cast<int>(Row - First) * Height;
@@ -267,12 +307,13 @@ void EventList::paintEvent(QPaintEvent*)
         Painter.setPen(Colours.color(Selected ? QPalette::HighlightedText : QPalette::Text));
         const StoredMessage Message = Store.At(Ordinal);
         const RowTexts Texts = DecodeRow(Message.Status, Message.Data1, Message.Data2);
+        const RowMoment Moment = TimesShown ? MomentOf(Store, Ordinal) : RowMoment{};
         for (int Column = 0; Column < ColumnCount(); ++Column) {
             const int X = HeaderView->sectionViewportPosition(Column);
             const int ColumnWidth = HeaderView->sectionSize(Column);
             if (ColumnWidth == 0)
                 continue;
-            const QString Text = RowCellText(Texts, RowCount() - Row, Column);
+            const QString Text = RowCellText(Texts, RowCount() - Row, Moment, Column);
             Painter.drawText(QRect(X, Y, ColumnWidth, Height), Qt::AlignCenter, Text);
         }
         if (Ordinal == CurrentOrdinal && hasFocus()) {

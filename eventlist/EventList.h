@@ -18,10 +18,14 @@ class EventList : public QAbstractScrollArea
 public:
     explicit EventList(QWidget* Parent = nullptr);
 
-    // A column of fixed width with a centred caption; the user can move it but not resize it.
-    void AddColumn(const QString& Caption, int Width);
-    // A new row at index 0; its number is the new row count.
-    void InsertMessage(quint8 Status, quint8 Data1, quint8 Data2);
+    // A column of fixed width with a centred caption; the user can move it but not resize it. An
+    // optional column starts hidden and is switched on and off from the header's context menu.
+    void AddColumn(const QString& Caption, int Width, bool Optional = false);
+    void SetColumnShown(int Column, bool Shown);
+    bool IsColumnShown(int Column) const;
+    // A new row at index 0; its number is the new row count. `TimeUs`: when the message arrived,
+    // in microseconds since the clock's start (Run or Clear).
+    void InsertMessage(quint8 Status, quint8 Data1, quint8 Data2, qint64 TimeUs = 0);
     void Clear();
 
     qsizetype RowCount() const { return Store.Count(); }
@@ -61,6 +65,10 @@ public:
 signals:
     // The user asked to save the list: "Save List As..." in the context menu, or Copy of too many rows.
     void SaveListRequested();
+    // "Save As MIDI File..." in the context menu.
+    void SaveMidiFileRequested();
+    // The user switched an optional column on or off in the header's context menu.
+    void ColumnShownChanged(int Column, bool Shown);
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -85,6 +93,7 @@ private:
     void ClickRow(qsizetype Row, Qt::KeyboardModifiers Modifiers);
     void MoveCurrentRow(qsizetype Row, Qt::KeyboardModifiers Modifiers);
     void EnsureVisible(qsizetype Row);
+    void ShowHeaderMenu(const QPoint& Position);
 
     MessageStore Store;
     RowSelection Selection;
@@ -95,6 +104,7 @@ private:
     // Kept from the last font change: asked for on every insert and every painted row.
     int RowHeightPixels = 1;
     ColumnCaptionModel* Captions;
+    QList<int> OptionalColumns;
     QHeaderView* HeaderView;
     // Inserts are told once per pass of the event loop and repainted once per paint.
     qsizetype m_untoldRows = 0;

@@ -90,6 +90,7 @@ void EventList::contextMenuEvent(QContextMenuEvent* Event)
     All->setEnabled(RowCount() > 0);
     QAction* Save = Menu.addAction(QStringLiteral("Save List As..."), this, &EventList::SaveListRequested);
     Save->setShortcut(QKeySequence::Save);
+    Menu.addAction(QStringLiteral("Save As MIDI File..."), this, &EventList::SaveMidiFileRequested);
     Menu.exec(Event->globalPos());
 }
 

@@ -3,6 +3,7 @@
 #include "eventlist/ListSaver.h"
 
 #include "eventlist/EventList.h"
+#include "eventlist/MidiFileSaver.h"
 #include "eventlist/RowLine.h"
 #include "widgets/SavePrompts.h"
 
@@ -23,6 +24,14 @@ constexpr int ProgressSteps = 1000;
 
 const QString TabSeparatedFilter = QStringLiteral("Tab-separated text (*.txt *.tsv)");
 const QString CsvFilter = QStringLiteral("CSV (*.csv)");
+const QString MidiFileFilter = QStringLiteral("MIDI file (*.mid)");
+
+QString SuffixOf(const QString& filter)
+{
+    if (filter == CsvFilter)
+        return QStringLiteral("csv");
+    return filter == MidiFileFilter ? QStringLiteral("mid") : QStringLiteral("txt");
+}
 
 // A CSV field, quoted when it holds a separator, a quote or a line break.
 void appendCsvField(QString& text, const QString& field)
@@ -50,11 +59,13 @@ void appendField(QString& text, qsizetype index, const QString& field, ListFileF
     text += field;
 }
 
-void appendRow(QString& text, StoredMessage message, qsizetype ordinal, const QList<int>& columns, ListFileFormat format)
+void appendRow(QString& text, const MessageStore& store, qsizetype ordinal, const QList<int>& columns, ListFileFormat format)
 {
+    const StoredMessage message = store.At(ordinal);
     const RowTexts texts = DecodeRow(message.Status, message.Data1, message.Data2);
+    const RowMoment moment = ShowsTime(columns) ? MomentOf(store, ordinal) : RowMoment{};
     for (qsizetype index = 0; index < columns.size(); ++index)
-        appendField(text, index, RowCellText(texts, ordinal + 1, columns[index]), format);
+        appendField(text, index, RowCellText(texts, ordinal + 1, moment, columns[index]), format);
     text += u'\n';
 }
 
@@ -107,7 +118,7 @@ bool SaveList(const EventList& list, const QString& path, ListFileFormat format,
     qsizetype done = 0;
     for (const OrdinalRange& range : ranges) {
         for (qsizetype ordinal = range.Last; ordinal >= range.First; --ordinal) {
-            appendRow(text, list.Messages().At(ordinal), ordinal, columns, format);
+            appendRow(text, list.Messages(), ordinal, columns, format);
             if ((++done & 1023) != 0 || slice.elapsed() < SliceMs)
                 continue;
             if (file.write(text.toUtf8()) < 0)
@@ -132,16 +143,22 @@ bool SaveList(const EventList& list, const QString& path, ListFileFormat format,
     return true;
 }
 
-void SaveListAs(const EventList& list, QWidget* owner)
+void SaveListAs(const EventList& list, QWidget* owner, bool midiFile)
 {
-    QFileDialog dialog(owner, QStringLiteral("Save List As"), QString(), TabSeparatedFilter + QStringLiteral(";;") + CsvFilter);
+    QFileDialog dialog(owner, QStringLiteral("Save List As"), QString(),
+                       QStringList{TabSeparatedFilter, CsvFilter, MidiFileFilter}.join(QStringLiteral(";;")));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-        dialog.setDefaultSuffix(filter == CsvFilter ? QStringLiteral("csv") : QStringLiteral("txt"));
-    });
+    if (midiFile)
+        dialog.selectNameFilter(MidiFileFilter);
+    dialog.setDefaultSuffix(SuffixOf(dialog.selectedNameFilter()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& filter) { dialog.setDefaultSuffix(SuffixOf(filter)); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    if (dialog.selectedNameFilter() == MidiFileFilter) {
+        SaveMidiFileAndTell(list, dialog.selectedFiles().constFirst(), owner);
+        return;
+    }
     const ListFileFormat format = dialog.selectedNameFilter() == CsvFilter ? ListFileFormat::Csv : ListFileFormat::TabSeparated;
     SaveList(list, dialog.selectedFiles().constFirst(), format, owner);
 }
@@ -150,5 +167,6 @@ void AddListSaving(QWidget* window, EventList* list)
 {
     const auto save = [window, list] { SaveListAs(*list, window); };
     QObject::connect(list, &EventList::SaveListRequested, window, save);
+    QObject::connect(list, &EventList::SaveMidiFileRequested, window, [window, list] { SaveListAs(*list, window, true); });
     QObject::connect(new QShortcut(QKeySequence::Save, window), &QShortcut::activated, window, save);
 }

@@ -18,8 +18,10 @@ inline constexpr int ListSaveProgressDelayMs = 500;
 bool SaveList(const EventList& list, const QString& path, ListFileFormat format, QWidget* owner,
               int progressDelayMs = ListSaveProgressDelayMs);
 
-// Asks for a file, whose type chooses the format, and saves to it.
-void SaveListAs(const EventList& list, QWidget* owner);
+// Asks for a file, whose type chooses the format (tab-separated, CSV or a MIDI file), and saves
+// to it; `midiFile` offers the MIDI file type first.
+void SaveListAs(const EventList& list, QWidget* owner, bool midiFile = false);
 
-// Ctrl+S in `window`, "Save List As..." in the list's context menu and Copy's offer to save.
+// Ctrl+S in `window`, "Save List As..." and "Save As MIDI File..." in the list's context menu and
+// Copy's offer to save.
 void AddListSaving(QWidget* window, EventList* list);

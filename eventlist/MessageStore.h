@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The listed messages, three bytes each, in fixed-size blocks so that growth never copies or doubles.
+// The listed messages, three bytes and an arrival time each, in fixed-size blocks so that growth never copies or doubles.
 #pragma once
 
 #include <QtGlobal>
@@ -15,20 +15,33 @@ struct StoredMessage
     quint8 Data2;
 };
 
-// Messages are kept by ordinal, 0 being the first listed since the last Clear.
+// Messages are kept by ordinal, 0 being the first listed since the last Clear. A time is kept as a
+// 32-bit offset from the 64-bit base of its stretch of rows: 7 bytes a row instead of 11. A stretch
+// starts with every block and wherever a time falls outside its base's 71 minutes (a slow input, or
+// a clock restarted by Run), so any time in microseconds is kept exactly.
 class MessageStore
 {
 public:
     static constexpr qsizetype RowsPerBlock = 65536;
 
-    void Append(StoredMessage Message);
+    void Append(StoredMessage Message, qint64 TimeUs);
     StoredMessage At(qsizetype Ordinal) const;
+    // Microseconds since the clock's start (Run or Clear) when the message arrived.
+    qint64 TimeAt(qsizetype Ordinal) const;
     qsizetype Count() const { return MessageCount; }
     void Clear();
 
 private:
     using Block = std::array<quint8, RowsPerBlock * 3>;
+    using OffsetBlock = std::array<quint32, RowsPerBlock>;
+    struct Stretch
+    {
+        qsizetype FirstOrdinal;
+        qint64 BaseUs;
+    };
 
     std::vector<std::unique_ptr<Block>> Blocks;
+    std::vector<std::unique_ptr<OffsetBlock>> OffsetBlocks;
+    std::vector<Stretch> Stretches;
     qsizetype MessageCount = 0;
 };

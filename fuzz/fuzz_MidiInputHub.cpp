@@ -197,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 0:
         case 1: {
             const auto event = input.ConsumeBytes<unsigned char>(input.ConsumeIntegralInRange<size_t>(0, 700));
-            hub.sink(handle).receive(event.data(), event.size());
+            hub.sink(handle).receive(event.data(), event.size(), 0);
             // A stopped input takes nothing, not even into its parser.
             if (started)
                 reference.parse(event.data(), event.size(), segments.back());

@@ -2,10 +2,10 @@
 // The MIDI port object TMIDI and its single instance MIDI: the chosen input and output devices.
 #include "midi/DI_ZAVI_Vurezed.h"
 
-#include "midi/ShortMessage.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/MainForm.h"
 #include "devices/MidiDevices.h"
+#include "devices/MidiMessageLength.h"
 
 #include <QWidget>
 
@@ -49,6 +49,7 @@ bool TMIDI::OpenIn()
         m_devices.inAddBuffer(MidiInHandle, &header, HeaderSize);
     }
     m_devices.inStart(MidiInHandle);
+    RestartClock();
     return true;
 }
 
@@ -101,7 +102,11 @@ void TMIDI::SendShortMsg(quint8 Status, quint8 Data1, quint8 Data2)
     if (!OutOpen)
         return;
     const quint32 packed = quint32(Status) + quint32(Data1) * 256 + quint32(Data2) * 65536;
-    m_devices.outShortMsg(MidiOutHandle, packed, ShortMessageLength(Status, m_receivedLength));
+    // Thru sends the bytes the message came with. Elsewhere the status byte tells the length;
+    // nothing tells how long a message that begins with a data byte was, so all three go.
+    const int kindLength = int(MidiMessageLength(Status));
+    const int length = m_receivedLength != 0 ? m_receivedLength : kindLength != 0 ? kindLength : 3;
+    m_devices.outShortMsg(MidiOutHandle, packed, length);
 }
 
 void TMIDI::ClearSysex()
@@ -109,6 +114,7 @@ void TMIDI::ClearSysex()
     SysexLength = 0;
     // Emptied for good: clear() alone would keep a flood's memory for the rest of the run.
     TSysexArray().swap(SysexData);
+    std::vector<TSysexTime>().swap(SysexTimes);
     ++m_sysexClears;
 }
 
@@ -123,8 +129,10 @@ void TMIDI::HandleShortData(TMessage& Message)
         return;
     // The driver puts the count in the top byte; a handler's modal loop may hand on another message.
     const int outerLength = std::exchange(m_receivedLength, int(quint8(Message.LParam >> 24)));
+    const qint64 outerTime = std::exchange(m_receivedTime, qint64(Message.Time - m_clockOrigin));
     OnShortMessage(this, Status, Data1, Data2);
     m_receivedLength = outerLength;
+    m_receivedTime = outerTime;
 }
 
 void TMIDI::HandleLongData(TMessage& Message)
@@ -140,6 +148,7 @@ void TMIDI::HandleLongData(TMessage& Message)
     const quint32 count = std::min({header.dwBytesRecorded, header.dwBufferLength, quint32(AreaSize)});
     if (count == 0)
         return;
+    SysexTimes.push_back({qsizetype(SysexData.size()), qint64(Message.Time - m_clockOrigin)});
     for (quint32 i = 0; i < count; ++i) {
         SysexData.push_back(InBuffers[index][i]);
         ++SysexLength;
@@ -152,6 +161,19 @@ void TMIDI::HandleLongData(TMessage& Message)
 }
 
 void TMIDI::HandleOpenClose(TMessage&) {}
+
+void TMIDI::RestartClock()
+{
+    if (InOpen)
+        m_clockOrigin = m_devices.inClockUs(MidiInHandle);
+}
+
+qint64 TMIDI::SysexTimeAt(qsizetype Offset) const
+{
+    const auto Later = std::upper_bound(SysexTimes.begin(), SysexTimes.end(), Offset,
+                                        [](qsizetype O, const TSysexTime& Run) { return O < Run.Offset; });
+    return Later == SysexTimes.begin() ? 0 : std::prev(Later)->TimeUs;
+}
 
 DeliveryLosses TMIDI::losses()
 {

@@ -38,6 +38,14 @@ public:
     quint64 sysexClearCount() const { return m_sysexClears; }
     // Ours: what the device layer lost since it was made.
     DeliveryLosses losses();
+    // Ours: the clock of arrival times starts again now (Run and Clear): times count from here.
+    void RestartClock();
+    // Ours: when the message being handed to OnShortMessage arrived, in microseconds since the
+    // clock's start.
+    qint64 ReceivedTime() const { return m_receivedTime; }
+    // Ours: when the sysex byte at `Offset` of SysexData arrived, in microseconds since the
+    // clock's start that was in force then.
+    qint64 SysexTimeAt(qsizetype Offset) const;
 
     qint32 InPortIndex = 0;
     QString InPortName = QStringLiteral("No MIDI In port");
@@ -53,6 +61,8 @@ public:
     TSysexByteEvent OnSysexByte;
     qint32 SysexLength = 0;
     TSysexArray SysexData;
+    // Ours: the arrival time of each run of SysexData, in store order; emptied with it.
+    std::vector<TSysexTime> SysexTimes;
     mm::HMIDIIN MidiInHandle{};
     mm::HMIDIOUT MidiOutHandle{};
     mm::HANDLE OutEvent{};
@@ -62,10 +72,12 @@ private:
     int ownHeaderIndex(quintptr address) const;
 
     MidiDevices& m_devices;
-    // The byte count of the message being handed to OnShortMessage, so that thru sends a message
-    // that begins with a data byte as it arrived; 0 (unknown) outside that call.
+    // The byte count the driver gave the message being handed to OnShortMessage, so that thru
+    // sends exactly the bytes it came with; 0 (unknown) outside that call.
     int m_receivedLength = 0;
     quint64 m_sysexClears = 0;
+    quint64 m_clockOrigin = 0;
+    qint64 m_receivedTime = 0;
 };
 
 // The single port object; lives from the unit's start-up to its shut-down.

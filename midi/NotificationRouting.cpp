@@ -12,7 +12,8 @@ bool routeMidiNotification(QEvent* e, const InputLostHandler& inputLost)
     if (!MIDI)
         return true;
     const auto* notification = static_cast<MidiNotifyEvent*>(e);
-    TMessage routed{notification->message(), notification->wParam(), notification->lParam(), 0};
+    TMessage routed{notification->message(), notification->wParam(), notification->lParam(), 0,
+                    notification->arrivalUs()};
     switch (routed.Msg) {
     case MM_MIM_OPEN:
     case MM_MIM_CLOSE: MIDI->HandleOpenClose(routed); break;

@@ -23,6 +23,14 @@ struct TMessage {
     quintptr WParam = 0;
     quintptr LParam = 0;
     qintptr Result = 0;
+    // Ours: when the input's message arrived, in microseconds on the input's clock.
+    quint64 Time = 0;
+};
+
+// Ours: when a run of the sysex store arrived, from its first byte on.
+struct TSysexTime {
+    qsizetype Offset;
+    qint64 TimeUs; // since the clock's start, as the event list counts
 };
 
 // Received system-exclusive bytes, in arrival order.

@@ -11,6 +11,7 @@
 #include "monitor/LostCountField.h"
 #include "monitor/DecodeTables.h"
 #include "eventlist/ListSaver.h"
+#include "eventlist/RowLine.h"
 #include "sysex/SysexAccess.h"
 #include "monitor/ToolGlyphs.h"
 #include "widgets/BitBtn.h"
@@ -36,6 +37,7 @@ namespace {
 struct ColumnSpec {
     const char16_t* caption;
     int width;
+    bool optional = false;
 };
 
 // The byte-text caption puts its middle dots above those of the cells (13th and 27th character).
@@ -47,7 +49,15 @@ constexpr ColumnSpec kColumns[] = {
     {u"Chn", 70},
     {u"Value 1", 170},
     {u"Value 2", 70},
+    {u"Time", 110, true},
+    {u"Delta", 90, true},
 };
+
+// The bit of each time column in the stored value.
+int TimeColumnBit(int column)
+{
+    return column == TimeColumn ? 1 : column == DeltaColumn ? 2 : 0;
+}
 
 constexpr int kListWidth = 930;
 constexpr quint16 kSpaceKey = 32;
@@ -143,7 +153,16 @@ void TForm1::FormCreate(QObject*)
     Form2 = new TForm2(this);
 
     for (const ColumnSpec& column : kColumns)
-        EventsList->AddColumn(QString::fromUtf16(column.caption), column.width);
+        EventsList->AddColumn(QString::fromUtf16(column.caption), column.width, column.optional);
+    const int timeColumns = ReadIntegerSetting(TimeColumnsValueName, TimeColumnsDefault);
+    for (int column : {TimeColumn, DeltaColumn})
+        EventsList->SetColumnShown(column, (timeColumns & TimeColumnBit(column)) != 0);
+    connect(EventsList, &EventList::ColumnShownChanged, this, [this] {
+        int shown = 0;
+        for (int column : {TimeColumn, DeltaColumn})
+            shown |= EventsList->IsColumnShown(column) ? TimeColumnBit(column) : 0;
+        storeSetting(TimeColumnsValueName, shown, QStringLiteral("Registry saving error!"));
+    });
 
     MIDI->OnShortMessage = [this](QObject* Sender, quint8 Status, quint8 Data1, quint8 Data2) {
         HandleMidiMessage(Sender, Status, Data1, Data2);
@@ -219,6 +238,7 @@ void TForm1::btnFilterClick(QObject*)
 void TForm1::btnClearClick(QObject*)
 {
     EventsList->Clear();
+    MIDI->RestartClock();
     EventsList->resize(kListWidth, EventsList->height());
     m_lostCount->restart();
 }
@@ -295,7 +315,10 @@ bool TForm1::ChannelDropped(int Channel) { return ChannelFilter[Channel]; }
 bool TForm1::ClassBoxTicked(int Box) { return Form2->ClassBoxTicked(Box); }
 bool TForm1::ThruTicked() { return chkThru->isChecked(); }
 void TForm1::SendThru(quint8 Status, quint8 Data1, quint8 Data2) { MIDI->SendShortMsg(Status, Data1, Data2); }
-void TForm1::InsertRow(quint8 Status, quint8 Data1, quint8 Data2) { EventsList->InsertMessage(Status, Data1, Data2); }
+void TForm1::InsertRow(quint8 Status, quint8 Data1, quint8 Data2)
+{
+    EventsList->InsertMessage(Status, Data1, Data2, MIDI->ReceivedTime());
+}
 int TForm1::RowCount() { return int(EventsList->RowCount()); }
 void TForm1::SetListWidth(int width)
 {

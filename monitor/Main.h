@@ -20,7 +20,7 @@ class LostCountField;
 class TBitBtn;
 class TForm2;
 
-class TForm1 : public QMainWindow, private MessageHandlerPorts {
+class TForm1 : public QMainWindow, private MessageHandlerHost {
     Q_OBJECT
 
 public:

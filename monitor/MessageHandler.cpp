@@ -21,24 +21,24 @@ int ClassBoxOf(quint8 Status)
     return (Status >> 4) - 8;
 }
 
-bool Dropped(MessageHandlerPorts& Ports, quint8 Status)
+bool Dropped(MessageHandlerHost& Host, quint8 Status)
 {
     // System messages carry no channel in their low bits.
-    if (Status < 0xF0 && Ports.ChannelDropped(Status & 15))
+    if (Status < 0xF0 && Host.ChannelDropped(Status & 15))
         return true;
     const int Box = ClassBoxOf(Status);
-    return Box != NoClassBox && Ports.ClassBoxTicked(Box);
+    return Box != NoClassBox && Host.ClassBoxTicked(Box);
 }
 
 } // namespace
 
-void HandleMidiMessage(MessageHandlerPorts& Ports, quint8 Status, quint8 Data1, quint8 Data2)
+void HandleMidiMessage(MessageHandlerHost& Host, quint8 Status, quint8 Data1, quint8 Data2)
 {
-    if (Dropped(Ports, Status))
+    if (Dropped(Host, Status))
         return;
-    if (Ports.ThruTicked())
-        Ports.SendThru(Status, Data1, Data2);
-    Ports.InsertRow(Status, Data1, Data2);
-    if (Ports.RowCount() > RowsWithoutScrollBar)
-        Ports.SetListWidth(ListWidthWithScrollBar);
+    if (Host.ThruTicked())
+        Host.SendThru(Status, Data1, Data2);
+    Host.InsertRow(Status, Data1, Data2);
+    if (Host.RowCount() > RowsWithoutScrollBar)
+        Host.SetListWidth(ListWidthWithScrollBar);
 }

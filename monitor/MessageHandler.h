@@ -7,9 +7,9 @@
 // What the handler reads and writes, provided by the windows: the filter flags, the thru
 // switch and port, and the event list. Flags are read at each call, so a change applies
 // from the next message on.
-class MessageHandlerPorts {
+class MessageHandlerHost {
 public:
-    virtual ~MessageHandlerPorts() = default;
+    virtual ~MessageHandlerHost() = default;
 
     // The ChannelFilter flag of channel 0-15: true drops that channel's messages.
     virtual bool ChannelDropped(int Channel) = 0;
@@ -32,4 +32,4 @@ inline constexpr int ListWidthWithScrollBar = 947;
 
 // Drops the message by its channel flag or class box, otherwise echoes it when thru is
 // on and lists it on top of the event list.
-void HandleMidiMessage(MessageHandlerPorts& Ports, quint8 Status, quint8 Data1, quint8 Data2);
+void HandleMidiMessage(MessageHandlerHost& Host, quint8 Status, quint8 Data1, quint8 Data2);

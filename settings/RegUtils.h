@@ -43,6 +43,10 @@ inline constexpr int MidiOutPortDefault = -1;
 inline constexpr int CurrentPresetDefault = -1;
 inline constexpr int PresetMaskDefault = 0;
 
+// Ours: the event list's time columns shown, 1 for "Time" and 2 for "Delta"; none by default.
+inline const QString TimeColumnsValueName = QStringLiteral("Time Columns");
+inline constexpr int TimeColumnsDefault = 0;
+
 // Puts the stored text or integer into `value` and answers true; answers false and leaves
 // `value` untouched when the key or the value is missing, the value is of another kind, or
 // anything failed. Never creates or changes anything.

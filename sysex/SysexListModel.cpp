@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The captured system-exclusive messages as rows: number, length, manufacturer and first bytes.
+// The captured system-exclusive messages as rows: number, time, length, manufacturer and first bytes.
 #include "sysex/SysexListModel.h"
 
+#include "monitor/TimeText.h"
 #include "sysex/SysexText.h"
 #include "sysex/SysexWatch.h"
 
@@ -51,6 +52,7 @@ QVariant SysexListModel::data(const QModelIndex& index, int role) const
     const char* bytes = m_watch.bytes() + messages.offsetOf(message);
     switch (index.column()) {
     case Number: return QString::number(message + 1);
+    case Time: return TimeText(m_watch.timeOf(message));
     case Length: return SysexLengthText(length, messages.isComplete(message));
     case Manufacturer: return SysexManufacturerText(bytes, length);
     case FirstBytes: return SysexFirstBytesText(bytes, length, FirstBytesShown);
@@ -64,6 +66,7 @@ QVariant SysexListModel::headerData(int section, Qt::Orientation orientation, in
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
     case Number: return QStringLiteral("#");
+    case Time: return QStringLiteral("Time");
     case Length: return QStringLiteral("Bytes");
     case Manufacturer: return QStringLiteral("Manufacturer");
     case FirstBytes: return QStringLiteral("First bytes");

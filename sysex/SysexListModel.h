@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The captured system-exclusive messages as rows: number, length, manufacturer and first bytes.
+// The captured system-exclusive messages as rows: number, time, length, manufacturer and first bytes.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -10,7 +10,7 @@ class SysexListModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { Number, Length, Manufacturer, FirstBytes, ColumnCount };
+    enum Column { Number, Time, Length, Manufacturer, FirstBytes, ColumnCount };
     // Bytes shown in the first-bytes column.
     static constexpr qsizetype FirstBytesShown = 16;
 

@@ -24,6 +24,11 @@ const char* SysexWatch::bytes() const
     return MIDI ? MIDI->SysexData.data() : nullptr;
 }
 
+qint64 SysexWatch::timeOf(qsizetype message) const
+{
+    return MIDI ? MIDI->SysexTimeAt(m_index.offsetOf(message)) : 0;
+}
+
 void SysexWatch::refresh()
 {
     if (!MIDI)

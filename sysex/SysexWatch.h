@@ -20,6 +20,8 @@ public:
     const SysexIndex& index() const { return m_index; }
     // The store's bytes as last looked at; valid until the event loop runs again.
     const char* bytes() const;
+    // When message `message` began to arrive, in microseconds since the clock's start.
+    qint64 timeOf(qsizetype message) const;
 
     // Looks at the store now rather than at the next tick.
     void refresh();

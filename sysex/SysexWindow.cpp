@@ -47,6 +47,7 @@ SysexWindow::SysexWindow(SysexWatch& watch, QWidget* parent)
         m_list->header()->resizeSection(column, metrics.horizontalAdvance(QLatin1String(widest)) + 16);
     };
     fit(SysexListModel::Number, "0000000");
+    fit(SysexListModel::Time, "00000.000000");
     fit(SysexListModel::Length, "000,000,000 (incomplete)");
     fit(SysexListModel::Manufacturer, "7E Universal Non-Real Time");
     m_list->header()->setStretchLastSection(true);

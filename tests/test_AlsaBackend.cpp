@@ -104,11 +104,12 @@ private:
 // What an open input hands over, with a gate that can hold the input thread in receive().
 class RecordingSink : public MidiInputSink {
 public:
-    void receive(const unsigned char* bytes, size_t size) override
+    void receive(const unsigned char* bytes, size_t size, quint64 arrivalUs) override
     {
         std::unique_lock lock(m_mutex);
         m_opened.wait(lock, [this] { return !m_held; });
         m_bytes.insert(m_bytes.end(), bytes, bytes + size);
+        m_arrivals.push_back(arrivalUs);
         ++m_events;
     }
     void lost(InputLoss why) override
@@ -145,12 +146,18 @@ public:
         std::lock_guard lock(m_mutex);
         return m_losses;
     }
+    std::vector<quint64> arrivals()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_arrivals;
+    }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_opened;
     bool m_held = false;
     Bytes m_bytes;
+    std::vector<quint64> m_arrivals;
     size_t m_events = 0;
     std::vector<InputLoss> m_losses;
 };
@@ -268,12 +275,21 @@ TEST_F(AlsaBackendTest, EveryKindOfMessageArrivesInOrderAsItWasSent)
         {0x9F, 0x7F, 0x7F}, {0xBF, 0x78, 0x00},
     };
     Bytes sent;
+    const quint64 firstSentUs = input->clockUs();
     for (const Bytes& message : messages) {
         ASSERT_EQ(peer.send(source, message), 0);
         sent.insert(sent.end(), message.begin(), message.end());
     }
     ASSERT_TRUE(waitFor([&] { return recorder.bytes().size() >= sent.size(); }));
+    const quint64 allReceivedUs = input->clockUs();
     EXPECT_EQ(recorder.bytes(), sent);
+
+    // Each event's time is on the input's clock, between the first send and the last receipt, never going back.
+    const auto arrivals = recorder.arrivals();
+    ASSERT_FALSE(arrivals.empty());
+    EXPECT_GE(arrivals.front(), firstSentUs);
+    EXPECT_LE(arrivals.back(), allReceivedUs);
+    EXPECT_TRUE(std::is_sorted(arrivals.begin(), arrivals.end()));
 }
 
 TEST_F(AlsaBackendTest, LongSystemExclusiveArrivesWholeInOrder)

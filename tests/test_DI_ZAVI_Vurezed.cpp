@@ -2,7 +2,6 @@
 // The port object TMIDI over the virtual driver: opening, closing, short and long data, the
 // notification path to the main window.
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "midi/ShortMessage.h"
 #include "widgets/MainForm.h"
 #include "tests/support/VirtualMidiDevices.h"
 #include "tests/support/ErrorBoxRecorder.h"
@@ -215,27 +214,6 @@ TEST_F(TMIDITest, ShortDataIsUnpackedFromTheLowThreeBytes)
     EXPECT_TRUE(calls.isEmpty());
 }
 
-TEST(ShortMessageLength, FollowsTheStatusByteOrTheReceivedCount)
-{
-    struct Case {
-        quint8 status;
-        int received;
-        int length;
-    };
-    const Case cases[] = {
-        {0x80, 1, 3}, {0x9F, 2, 3}, {0xAF, 3, 3}, {0xB0, 0, 3}, {0xBF, 3, 3},
-        {0xC0, 3, 2}, {0xCF, 1, 2}, {0xD0, 3, 2}, {0xDF, 0, 2}, {0xE0, 1, 3}, {0xEF, 3, 3},
-        {0xF0, 3, 1}, {0xF1, 3, 2}, {0xF2, 1, 3}, {0xF3, 3, 2}, {0xF4, 3, 1}, {0xF5, 3, 1},
-        {0xF6, 3, 1}, {0xF7, 3, 1}, {0xF8, 3, 1}, {0xF9, 3, 1}, {0xFA, 3, 1}, {0xFD, 2, 1},
-        {0xFE, 3, 1}, {0xFF, 3, 1},
-        // A message that begins with a data byte: as it arrived, all three when that is unknown.
-        {0x00, 1, 1}, {0x3C, 2, 2}, {0x7F, 3, 3}, {0x40, 0, 3}, {0x40, 4, 3}, {0x40, 255, 3},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ShortMessageLength(c.status, c.received), c.length)
-            << std::hex << int(c.status) << " received " << std::dec << c.received;
-}
-
 TEST_F(TMIDITest, SendShortMsgSendsWhatTheStatusCallsForWhileTheOutputIsOpen)
 {
     MIDI->SendShortMsg(0x92, 0x3C, 0x64);
@@ -249,22 +227,26 @@ TEST_F(TMIDITest, SendShortMsgSendsWhatTheStatusCallsForWhileTheOutputIsOpen)
                                                     QByteArray::fromHex("ff"), QByteArray::fromHex("3c4000")}));
 }
 
-TEST_F(TMIDITest, ThruFromTheHandlerSendsADataByteMessageAsItArrived)
+TEST_F(TMIDITest, ThruFromTheHandlerSendsTheBytesTheMessageCameWith)
 {
     MIDI->OnShortMessage = [](QObject*, quint8 status, quint8 data1, quint8 data2) {
         MIDI->SendShortMsg(status, data1, data2);
     };
     ASSERT_TRUE(MIDI->OpenIn());
     ASSERT_TRUE(MIDI->OpenOut());
-    for (const quintptr lParam : {0x01000040u, 0x0200403Cu, 0x0309073Cu, 0x0000403Cu, 0x020000F4u, 0x01643C92u}) {
+    // The driver's count in the top byte; 0 (none given) falls back to the kind's length.
+    for (const quintptr lParam : {0x01000040u, 0x0200403Cu, 0x0309073Cu, 0x0000403Cu, 0x010000F4u, 0x03643C92u,
+                                  0x030580B2u, 0x0380FF90u, 0x010000B2u, 0x02003C90u, 0x00003C90u}) {
         TMessage message{MM_MIM_DATA, 0, lParam, 0};
         MIDI->HandleShortData(message);
     }
     MIDI->SendShortMsg(0x3C, 0x40, 0x00);
     EXPECT_EQ(devices.sentTo(0),
               (QList<QByteArray>{QByteArray::fromHex("40"), QByteArray::fromHex("3c40"), QByteArray::fromHex("3c0709"),
-                                 QByteArray::fromHex("3c4000"), QByteArray::fromHex("f4"),
-                                 QByteArray::fromHex("923c64"), QByteArray::fromHex("3c4000")}));
+                                 QByteArray::fromHex("3c4000"), QByteArray::fromHex("f4"), QByteArray::fromHex("923c64"),
+                                 QByteArray::fromHex("b28005"), QByteArray::fromHex("90ff80"), QByteArray::fromHex("b2"),
+                                 QByteArray::fromHex("903c"), QByteArray::fromHex("903c00"),
+                                 QByteArray::fromHex("3c4000")}));
 }
 
 TEST_F(TMIDITest, LongDataIsAppendedInOrderAndQueuedAgain)

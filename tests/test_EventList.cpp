@@ -318,3 +318,20 @@ TEST(RowSelectionTest, RangesMergeAndSplit)
 }
 
 } // namespace
+
+// Every time comes back exactly: within a block and across blocks, past one offset's 71 minutes,
+// and back again as after a Run that restarted the clock, also below zero.
+TEST(MessageStoreTimes, EachRowKeepsItsTimeExactly)
+{
+    const qint64 Times[] = {0, 7, 4'294'967'295, 4'294'967'296, 9'000'000'000, 12, -250, -250, 3};
+    MessageStore Store;
+    std::vector<qint64> Expected;
+    for (qsizetype Ordinal = 0; Ordinal < MessageStore::RowsPerBlock + 20; ++Ordinal) {
+        const qint64 Time = Times[Ordinal % std::size(Times)] + (Ordinal < MessageStore::RowsPerBlock ? 0 : 1);
+        Store.Append({0x90, quint8(Ordinal % 128), 1}, Time);
+        Expected.push_back(Time);
+    }
+    for (qsizetype Ordinal = 0; Ordinal < Store.Count(); ++Ordinal)
+        ASSERT_EQ(Store.TimeAt(Ordinal), Expected[size_t(Ordinal)]) << "ordinal " << Ordinal;
+    EXPECT_EQ(Store.At(MessageStore::RowsPerBlock + 3).Data1, (MessageStore::RowsPerBlock + 3) % 128);
+}

@@ -129,10 +129,10 @@ private:
 class ThreadNotingSink : public MidiInputSink {
 public:
     explicit ThreadNotingSink(MidiInputSink& next) : m_next(next) {}
-    void receive(const unsigned char* bytes, size_t size) override
+    void receive(const unsigned char* bytes, size_t size, quint64 arrivalUs) override
     {
         countedThread.store(pthread_self());
-        m_next.receive(bytes, size);
+        m_next.receive(bytes, size, arrivalUs);
     }
     void lost(InputLoss why) override { m_next.lost(why); }
 
@@ -294,6 +294,18 @@ std::vector<Case> cases()
          {{{}, {0x3C, 0x40}, {0xF8}}},
          {packed({0x3C, 0x40}), packed({0xF8})},
          {}},
+        {"events that are one message each, top-bit data bytes and all",
+         {{{0xB2, 0x80, 0x05}, {0x90, 0xFF, 0x80}, {0xC0, 0xF8}}},
+         {packed({0xB2, 0x80, 0x05}), packed({0x90, 0xFF, 0x80}), packed({0xC0, 0xF8})},
+         {}},
+        {"fragments keep the bytes they came with",
+         {{{0xB2}, {0x90, 0x3C}, {0xB2, 0x80}}},
+         {packed({0xB2}), packed({0x90, 0x3C}), packed({0xB2}), packed({0x80})},
+         {}},
+        {"a real-time byte alone leaves a sysex open, a whole message ends it",
+         {{{0xF0, 0x01}}, {{0xFF}}, {{0x02}}, {{0xB0, 0x80, 0x00}}, {{0x03}}},
+         {packed({0xFF}), packed({0xB0, 0x80, 0x00}), packed({0x03})},
+         {0xF0, 0x01, 0x02}},
     };
     // A long sysex in 1 KB events, 16 a cycle, then many notes in order.
     Case big{"a 64 KB sysex in 1 KB events, then 2,000 notes", {}, {}, {}};

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the event list: the file's bytes in both formats, the same texts as Copy, a snapshot of
-// the rows while more arrive, cancelling, and failures that leave nothing behind.
+// the rows while more arrive, cancelling, and failures that leave nothing behind; the MIDI file type.
 #include "eventlist/EventList.h"
 #include "eventlist/ListSaver.h"
+#include "eventlist/MidiFileSaver.h"
 #include "tests/support/ErrorBoxRecorder.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
@@ -243,6 +245,54 @@ TEST_F(ListSaverTest, CtrlSAsksForTheFileWhoseTypeChoosesCsv)
     EXPECT_EQ(entriesOf(folder.path()), QStringList{"capture.csv"});
     EXPECT_EQ(readFile(folder.filePath("capture.csv")),
               CsvHeader + Rows[2].csvLine + "\n" + Rows[1].csvLine + "\n" + Rows[0].csvLine + "\n");
+}
+
+TEST_F(ListSaverTest, TheMidiFileTypeSavesAMidiFileAndTellsWhatWasLeftOut)
+{
+    AddListSaving(&window, list);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QString told;
+    auto* answerBox = new QTimer(&window);
+    QObject::connect(answerBox, &QTimer::timeout, answerBox, [&told, answerBox] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            told = box->text();
+            answerBox->stop();
+            box->accept();
+        }
+    });
+    QTimer::singleShot(0, &window, [this, answerBox] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_TRUE(types);
+        QTest::keyClick(types, Qt::Key_Down);
+        QTest::keyClick(types, Qt::Key_Down);
+        ASSERT_EQ(dialog->selectedNameFilter(), "MIDI file (*.mid)");
+        dialog->selectFile(folder.filePath("capture"));
+        answerBox->start(0);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+
+    emit list->SaveListRequested();
+
+    EXPECT_EQ(entriesOf(folder.path()), QStringList{"capture.mid"});
+    EXPECT_TRUE(readFile(folder.filePath("capture.mid")).startsWith("MThd"));
+    EXPECT_TRUE(told.startsWith("2 messages saved. 1 left out")) << told.toStdString();
+}
+
+TEST_F(ListSaverTest, ACancelledMidiFileSaveLeavesThePreviousFileAsItWas)
+{
+    fill(2'000'000);
+    ASSERT_TRUE(writeFile(folder.filePath("kept.mid"), "an earlier capture\n"));
+    whenProgressShows([](QProgressDialog* progress) { progress->cancel(); });
+
+    EXPECT_FALSE(SaveMidiFile(*list, folder.filePath("kept.mid"), &window, nullptr, 0));
+
+    EXPECT_EQ(readFile(folder.filePath("kept.mid")), "an earlier capture\n");
+    EXPECT_EQ(entriesOf(folder.path()), QStringList{"kept.mid"});
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 } // namespace

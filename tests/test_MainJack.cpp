@@ -104,13 +104,16 @@ TEST_F(MonitorOverJack, SequencedNotesAreListedAndEchoedUnchanged)
 
 TEST_F(MonitorOverJack, EveryKindIsListedAndEchoedAsReceived)
 {
-    // Bytes in, bytes the dump shows: the length of the status byte's kind, or as they arrived.
+    // Bytes in, one row each, and the same bytes the dump shows.
     const std::pair<std::vector<unsigned char>, QString> cases[] = {
         {{0x92, 0x3C, 0x64}, "92 3c 64"}, {{0xC3, 0x05}, "c3 05"}, {{0xF1, 0x10}, "f1 10"},
         {{0xF2, 0x01, 0x02}, "f2 01 02"}, {{0xF6}, "f6"},          {{0xF8}, "f8"},
         {{0xF4}, "f4"},                   {{0xF5}, "f5"},          {{0xF9}, "f9"},
         {{0xFD}, "fd"},                   {{0xF7}, "f7"},          {{0x3C, 0x40}, "3c 40"},
         {{0x40}, "40"},                   {{0x05, 0x07, 0x09}, "05 07 09"},
+        // A faulty sender's top-bit data bytes stay in their message; fragments are not padded.
+        {{0xB2, 0x80, 0x05}, "b2 80 05"}, {{0x90, 0xFF, 0x80}, "90 ff 80"}, {{0xB2}, "b2"},
+        {{0x90, 0x3C}, "90 3c"},
     };
     JackEventPlayer source("monitor_kinds");
     ASSERT_TRUE(source.ready());
@@ -131,6 +134,36 @@ TEST_F(MonitorOverJack, EveryKindIsListedAndEchoedAsReceived)
         EXPECT_TRUE(QTest::qWaitFor([&] { return dumpedEvents().size() >= expected.size(); }, 10000));
         EXPECT_EQ(dumpedEvents(), expected) << dumped.toStdString();
         EXPECT_EQ(form.EventsList->RowCount(), qsizetype(played.size()));
+        form.btnRun->click();
+        form.close();
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(", ").toStdString();
+}
+
+TEST_F(MonitorOverJack, ArrivalTimesAreTheFramesTheSourceScheduled)
+{
+    // A loop of 24,000 frames: note 60 on at 0 and off at 8,000, note 63 on at 12,000 and off at
+    // 20,000. So a note off comes 8,000 frames after the row before it, a note on 4,000.
+    server->startClient("jack_midiseq", {"monitor_timed", "24000", "0", "60", "8000", "12000", "63", "8000"});
+    ASSERT_TRUE(server->waitForPort("monitor_timed:out"));
+    storePorts("monitor_timed");
+    // The dummy driver's defaults.
+    constexpr double FrameUs = 1e6 / 48000;
+    constexpr double PeriodUs = 1024 * FrameUs;
+    {
+        MidiUnit unit(*devices);
+        TForm1 form;
+        form.btnRun->click();
+        const MessageStore& rows = form.EventsList->Messages();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rows.Count() >= 9; }, 10000)) << "rows listed: " << rows.Count();
+        EXPECT_GE(rows.TimeAt(0), 0);
+        for (qsizetype ordinal = 1; ordinal < rows.Count(); ++ordinal) {
+            const qint64 delta = rows.TimeAt(ordinal) - rows.TimeAt(ordinal - 1);
+            const bool noteOff = (rows.At(ordinal).Status & 0xF0) == 0x80;
+            const double scheduledUs = (noteOff ? 8000 : 4000) * FrameUs;
+            EXPECT_GE(delta, 0) << "row " << ordinal + 1;
+            EXPECT_NEAR(double(delta), scheduledUs, PeriodUs) << "row " << ordinal + 1;
+        }
         form.btnRun->click();
         form.close();
     }

@@ -17,7 +17,7 @@ struct Message {
 };
 
 // Answers from set flags and records every call in order.
-class RecordingPorts : public MessageHandlerPorts {
+class RecordingHost : public MessageHandlerHost {
 public:
     std::array<bool, 16> DroppedChannels {};
     std::array<bool, 9> TickedBoxes {}; // index 1-8 for filt1-filt8
@@ -81,26 +81,26 @@ int ExpectedBox(int Status)
 
 TEST(HandleMidiMessage, ListedMessageIsFilteredThenEchoedThenInsertedThenMeasured)
 {
-    RecordingPorts Ports;
-    Ports.Thru = true;
-    HandleMidiMessage(Ports, 0x92, 0x3C, 0x64);
+    RecordingHost Host;
+    Host.Thru = true;
+    HandleMidiMessage(Host, 0x92, 0x3C, 0x64);
     const std::vector<std::string> Expected = { "channel 2", "box 1", "thru", "send", "insert", "count" };
-    EXPECT_EQ(Ports.Calls, Expected);
-    EXPECT_EQ(Ports.Sent, std::vector<Message>({ { 0x92, 0x3C, 0x64 } }));
-    EXPECT_EQ(Ports.Rows, std::vector<Message>({ { 0x92, 0x3C, 0x64 } }));
+    EXPECT_EQ(Host.Calls, Expected);
+    EXPECT_EQ(Host.Sent, std::vector<Message>({ { 0x92, 0x3C, 0x64 } }));
+    EXPECT_EQ(Host.Rows, std::vector<Message>({ { 0x92, 0x3C, 0x64 } }));
 }
 
 TEST(HandleMidiMessage, ChannelFlagDropsByLowBitsButNeverSystemMessages)
 {
     for (int Channel = 0; Channel < 16; ++Channel) {
         for (int Status = 0; Status < 256; ++Status) {
-            RecordingPorts Ports;
-            Ports.DroppedChannels[Channel] = true;
-            HandleMidiMessage(Ports, quint8(Status), 0, 0);
+            RecordingHost Host;
+            Host.DroppedChannels[Channel] = true;
+            HandleMidiMessage(Host, quint8(Status), 0, 0);
             const bool SystemMessage = Status >= 0xF0;
             const bool ShouldDrop = !SystemMessage && (Status & 15) == Channel;
-            EXPECT_EQ(Ports.Rows.empty(), ShouldDrop) << Channel << ' ' << Status;
-            EXPECT_EQ(Ports.Calls.front().starts_with("channel"), !SystemMessage) << Status;
+            EXPECT_EQ(Host.Rows.empty(), ShouldDrop) << Channel << ' ' << Status;
+            EXPECT_EQ(Host.Calls.front().starts_with("channel"), !SystemMessage) << Status;
         }
     }
 }
@@ -110,13 +110,13 @@ TEST(HandleMidiMessage, ClassBoxDropsItsRangeAndOnlyThatBoxIsRead)
 {
     for (int Box = 1; Box <= 8; ++Box) {
         for (int Status = 0; Status < 256; ++Status) {
-            RecordingPorts Ports;
-            Ports.TickedBoxes[Box] = true;
-            HandleMidiMessage(Ports, quint8(Status), 0, 0);
+            RecordingHost Host;
+            Host.TickedBoxes[Box] = true;
+            HandleMidiMessage(Host, quint8(Status), 0, 0);
             const int Governing = ExpectedBox(Status);
-            EXPECT_EQ(Ports.Rows.empty(), Governing == Box) << Box << ' ' << Status;
+            EXPECT_EQ(Host.Rows.empty(), Governing == Box) << Box << ' ' << Status;
             std::vector<std::string> BoxReads;
-            for (const std::string& Call : Ports.Calls)
+            for (const std::string& Call : Host.Calls)
                 if (Call.starts_with("box"))
                     BoxReads.push_back(Call);
             const std::vector<std::string> ExpectedReads = Governing == 0
@@ -140,18 +140,18 @@ TEST(HandleMidiMessage, DroppedMessageLeavesNoTrace)
         { "system box", -1, 8, 0xF8 },
     };
     for (const auto& Case : Cases) {
-        RecordingPorts Ports;
-        Ports.Thru = true;
+        RecordingHost Host;
+        Host.Thru = true;
         if (Case.DroppedChannel >= 0)
-            Ports.DroppedChannels[Case.DroppedChannel] = true;
+            Host.DroppedChannels[Case.DroppedChannel] = true;
         if (Case.TickedBox > 0)
-            Ports.TickedBoxes[Case.TickedBox] = true;
-        Ports.Rows.assign(30, { 0x90, 1, 1 });
-        HandleMidiMessage(Ports, Case.Status, 0x3C, 0x40);
-        EXPECT_TRUE(Ports.Sent.empty()) << Case.Why;
-        EXPECT_EQ(Ports.Rows.size(), 30u) << Case.Why;
-        EXPECT_TRUE(Ports.Widths.empty()) << Case.Why;
-        EXPECT_EQ(std::count(Ports.Calls.begin(), Ports.Calls.end(), "count"), 0) << Case.Why;
+            Host.TickedBoxes[Case.TickedBox] = true;
+        Host.Rows.assign(30, { 0x90, 1, 1 });
+        HandleMidiMessage(Host, Case.Status, 0x3C, 0x40);
+        EXPECT_TRUE(Host.Sent.empty()) << Case.Why;
+        EXPECT_EQ(Host.Rows.size(), 30u) << Case.Why;
+        EXPECT_TRUE(Host.Widths.empty()) << Case.Why;
+        EXPECT_EQ(std::count(Host.Calls.begin(), Host.Calls.end(), "count"), 0) << Case.Why;
     }
 }
 
@@ -159,37 +159,37 @@ TEST(HandleMidiMessage, ThruEchoesEveryListedMessageUnchangedOnlyWhenTicked)
 {
     const Message Messages[] = { { 0x92, 0x3C, 0x64 }, { 0xF8, 0, 0 }, { 0x05, 7, 9 }, { 0xB0, 0xFF, 0xFF }, { 0xF4, 0x80, 0x81 } };
     for (const bool Thru : { false, true }) {
-        RecordingPorts Ports;
-        Ports.Thru = Thru;
+        RecordingHost Host;
+        Host.Thru = Thru;
         for (const Message& Sent : Messages)
-            HandleMidiMessage(Ports, Sent.Status, Sent.Data1, Sent.Data2);
-        EXPECT_EQ(Ports.Sent, Thru ? std::vector<Message>(std::begin(Messages), std::end(Messages)) : std::vector<Message>());
-        EXPECT_EQ(Ports.Rows.size(), std::size(Messages));
+            HandleMidiMessage(Host, Sent.Status, Sent.Data1, Sent.Data2);
+        EXPECT_EQ(Host.Sent, Thru ? std::vector<Message>(std::begin(Messages), std::end(Messages)) : std::vector<Message>());
+        EXPECT_EQ(Host.Rows.size(), std::size(Messages));
     }
 }
 
 TEST(HandleMidiMessage, DroppedMessageTakesNoRowBetweenListedOnes)
 {
-    RecordingPorts Ports;
-    Ports.DroppedChannels[1] = true;
-    HandleMidiMessage(Ports, 0x90, 1, 1);
-    HandleMidiMessage(Ports, 0x91, 2, 2);
-    HandleMidiMessage(Ports, 0x92, 3, 3);
+    RecordingHost Host;
+    Host.DroppedChannels[1] = true;
+    HandleMidiMessage(Host, 0x90, 1, 1);
+    HandleMidiMessage(Host, 0x91, 2, 2);
+    HandleMidiMessage(Host, 0x92, 3, 3);
     // The list numbers its rows from the bottom: the newest row here is number 2.
-    EXPECT_EQ(Ports.Rows, std::vector<Message>({ { 0x92, 3, 3 }, { 0x90, 1, 1 } }));
+    EXPECT_EQ(Host.Rows, std::vector<Message>({ { 0x92, 3, 3 }, { 0x90, 1, 1 } }));
 }
 
 TEST(HandleMidiMessage, ListWidensFromTheTwentySixthRowOn)
 {
-    RecordingPorts Ports;
+    RecordingHost Host;
     for (int Row = 1; Row <= 25; ++Row)
-        HandleMidiMessage(Ports, 0x90, quint8(Row), 1);
-    EXPECT_TRUE(Ports.Widths.empty());
-    HandleMidiMessage(Ports, 0x90, 26, 1);
-    EXPECT_EQ(Ports.Widths, std::vector<int>({ 947 }));
-    EXPECT_EQ(Ports.Calls.back(), "width 947");
-    HandleMidiMessage(Ports, 0x90, 27, 1);
-    EXPECT_EQ(Ports.Widths, std::vector<int>({ 947, 947 }));
+        HandleMidiMessage(Host, 0x90, quint8(Row), 1);
+    EXPECT_TRUE(Host.Widths.empty());
+    HandleMidiMessage(Host, 0x90, 26, 1);
+    EXPECT_EQ(Host.Widths, std::vector<int>({ 947 }));
+    EXPECT_EQ(Host.Calls.back(), "width 947");
+    HandleMidiMessage(Host, 0x90, 27, 1);
+    EXPECT_EQ(Host.Widths, std::vector<int>({ 947, 947 }));
 }
 
 } // namespace

@@ -71,6 +71,15 @@ const Case Cases[] = {
     {"a message cut short by the event's end keeps what it has", {{0x90, 0x3C}, {0x64}}, {"S:90 3c", "S:64"}},
     {"a message cut short by a status byte", {{0x90, 0x3C, 0x80, 0x3C, 0x00}}, {"S:90 3c", "S:80 3c 00"}},
     {"real-time inside a note goes first, the note goes on", {{0x90, 0x3C, 0xF8, 0x64}}, {"S:f8", "S:90 3c 64"}},
+    {"an event that is one message passes whole, top-bit data bytes too",
+     {{0xB2, 0x80, 0x05}, {0x90, 0xFF, 0x80}, {0xC0, 0xF8}, {0xF2, 0x80, 0xF7}, {0xF1, 0xF0}},
+     {"S:b2 80 05", "S:90 ff 80", "S:c0 f8", "S:f2 80 f7", "S:f1 f0"}},
+    {"a whole message ends a sysex, a real-time byte alone does not",
+     {{0xF0, 0x01}, {0xFF}, {0x02}, {0xB0, 0x80, 0x00}, {0x03}},
+     {"X:f0 01", "S:ff", "X:02", "S:b0 80 00", "S:03"}},
+    {"an event shorter or longer than its message is read as a stream",
+     {{0xB2, 0x80}, {0xB2, 0x80, 0x05, 0x06}, {0xB2}},
+     {"S:b2", "S:80", "S:b2", "S:80 05 06", "S:b2"}},
 };
 
 TEST(MidiStreamParser, SplitsEventsIntoMessagesAndStoreBytes)
@@ -82,6 +91,23 @@ TEST(MidiStreamParser, SplitsEventsIntoMessagesAndStoreBytes)
             parser.parse(event.data(), event.size(), out);
         EXPECT_EQ(out.items, c.expected) << c.name;
     }
+}
+
+TEST(MidiMessageLength, FollowsTheStatusByte)
+{
+    struct Case {
+        unsigned char status;
+        size_t length;
+    };
+    const Case cases[] = {
+        {0x80, 3}, {0x9F, 3}, {0xAF, 3}, {0xB0, 3}, {0xBF, 3}, {0xC0, 2}, {0xCF, 2}, {0xD0, 2}, {0xDF, 2},
+        {0xE0, 3}, {0xEF, 3}, {0xF0, 1}, {0xF1, 2}, {0xF2, 3}, {0xF3, 2}, {0xF4, 1}, {0xF5, 1}, {0xF6, 1},
+        {0xF7, 1}, {0xF8, 1}, {0xF9, 1}, {0xFA, 1}, {0xFD, 1}, {0xFE, 1}, {0xFF, 1},
+        // A data byte has no kind.
+        {0x00, 0}, {0x3C, 0}, {0x7F, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MidiMessageLength(c.status), c.length) << std::hex << int(c.status);
 }
 
 TEST(MidiStreamParser, NoByteIsLostOrMadeUp)

@@ -3,10 +3,10 @@
 // names the cause, nothing else is on the screen over it, and the temporary file is gone while it
 // is up, with the earlier file left as it was.
 #include "midi/DI_ZAVI_Vurezed.h"
-#include "monitor/EventList.h"
-#include "monitor/ListSaver.h"
+#include "eventlist/EventList.h"
+#include "eventlist/ListSaver.h"
 #include "monitor/Main.h"
-#include "monitor/SysexWindow.h"
+#include "sysex/SysexWindow.h"
 #include "widgets/BitBtn.h"
 #include "settings/RegUtils.h"
 #include "tests/support/ErrorBoxRecorder.h"

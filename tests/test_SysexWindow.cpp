@@ -193,10 +193,10 @@ TEST_F(SysexWindowTest, ListsSplitMessagesWholeWithTheirManufacturerAndDumpsTheS
 
     ASSERT_EQ(window->messageList()->model()->rowCount(), 3);
     EXPECT_EQ(rowTexts(window, 0),
-              QStringList({"1", "600", "41", "F0 41 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F ..."}));
-    EXPECT_EQ(rowTexts(window, 1), QStringList({"2", "6", "7E Universal Non-Real Time", "F0 7E 7F 06 01 F7"}));
+              QStringList({"1", "0.000000", "600", "41", "F0 41 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F ..."}));
+    EXPECT_EQ(rowTexts(window, 1), QStringList({"2", "0.000000", "6", "7E Universal Non-Real Time", "F0 7E 7F 06 01 F7"}));
     EXPECT_EQ(rowTexts(window, 2),
-              QStringList({"3", "11", "00 20 33", "F0 00 20 33 01 48 65 6C 6C 6F F7"}));
+              QStringList({"3", "0.000000", "11", "00 20 33", "F0 00 20 33 01 48 65 6C 6C 6F F7"}));
 
     window->messageList()->setCurrentIndex(window->messageList()->model()->index(2, 0));
     EXPECT_EQ(window->hexView()->visibleLines(),
@@ -252,7 +252,7 @@ TEST_F(SysexWindowTest, AMessageStillArrivingIsIncompleteAndCompletesInPlace)
     devices.sendInput(0, Roland);
     waitForField("SysEx: 2 messages, 262 bytes");
     EXPECT_EQ(gate.heldCount(), 2u);
-    EXPECT_EQ(rowTexts(window, 1)[1], "256 (incomplete)");
+    EXPECT_EQ(rowTexts(window, 1)[2], "256 (incomplete)");
     window->messageList()->setCurrentIndex(window->messageList()->model()->index(1, 0));
     EXPECT_EQ(window->hexView()->verticalScrollBar()->maximum() + window->hexView()->verticalScrollBar()->pageStep(),
               256 / 16);
@@ -261,7 +261,7 @@ TEST_F(SysexWindowTest, AMessageStillArrivingIsIncompleteAndCompletesInPlace)
     form->removeEventFilter(&gate);
     waitForField("SysEx: 2 messages, 606 bytes");
     ASSERT_EQ(window->messageList()->model()->rowCount(), 2);
-    EXPECT_EQ(rowTexts(window, 1)[1], "600");
+    EXPECT_EQ(rowTexts(window, 1)[2], "600");
     EXPECT_EQ(window->messageList()->currentIndex().row(), 1) << "the row completed in place";
     EXPECT_EQ(window->hexView()->verticalScrollBar()->maximum() + window->hexView()->verticalScrollBar()->pageStep(),
               (600 + 15) / 16);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// What the windows say about saving: a copy too large for the clipboard, and a save that failed.
 #include "widgets/SavePrompts.h"
 
 #include "widgets/ErrorBox.h"

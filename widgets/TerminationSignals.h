@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Turns SIGTERM and SIGINT into a call on the UI thread, through a descriptor its event loop
-// watches, so that the program can end the way its Close button does.
+// Turns SIGTERM and SIGINT into a call on the UI thread, through the wake its event loop watches,
+// so that the program can end the way its Close button does.
 #pragma once
 
 #include <QObject>
 
 #include <functional>
+#include <memory>
+
+class UiWake;
 
 class TerminationSignals : public QObject {
 public:
@@ -17,5 +20,5 @@ public:
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
 private:
-    std::function<void()> m_onSignal;
+    std::unique_ptr<UiWake> m_wake;
 };

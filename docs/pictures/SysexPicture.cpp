@@ -88,7 +88,10 @@ int main(int argc, char** argv)
     QTest::qWait(200);
 
     QApplication::setActiveWindow(&Form);
-    QTest::qWaitForWindowActive(&Form);
+    if (!QTest::qWaitForWindowActive(&Form)) {
+        std::fprintf(stderr, "picture_sysex: the monitor window did not become active\n");
+        return 1;
+    }
     QTest::keyClick(&Form, Qt::Key_E, Qt::ControlModifier);
     auto* Window = Form.findChild<SysexWindow*>();
     if (!Window || !Window->isVisible()) {

@@ -19,6 +19,8 @@ public:
         m_backend.m_openInputs.erase(m_open);
     }
 
+    quint64 clockUs() override { return m_backend.m_clockUs.load(); }
+
 private:
     VirtualMidiBackend& m_backend;
     std::multimap<quint32, MidiInputSink*>::iterator m_open;
@@ -74,10 +76,15 @@ void VirtualMidiBackend::setOutputFull(quint32 deviceId, bool full)
 
 void VirtualMidiBackend::sendInput(quint32 deviceId, const std::vector<unsigned char>& bytes)
 {
+    sendInput(deviceId, bytes, m_clockUs.load());
+}
+
+void VirtualMidiBackend::sendInput(quint32 deviceId, const std::vector<unsigned char>& bytes, quint64 arrivalUs)
+{
     std::lock_guard lock(m_mutex);
     const auto [first, last] = m_openInputs.equal_range(deviceId);
     for (auto open = first; open != last; ++open)
-        open->second->receive(bytes.data(), bytes.size());
+        open->second->receive(bytes.data(), bytes.size(), arrivalUs);
 }
 
 void VirtualMidiBackend::loseInput(quint32 deviceId, InputLoss why)

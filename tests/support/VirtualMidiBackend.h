@@ -26,7 +26,11 @@ public:
     void setOutputFull(quint32 deviceId, bool full);
 
     // Any thread: one event's bytes arriving at every open input of device `deviceId`.
+    // It arrives at the clock's time now, or at `arrivalUs` on that clock.
     void sendInput(quint32 deviceId, const std::vector<unsigned char>& bytes);
+    void sendInput(quint32 deviceId, const std::vector<unsigned char>& bytes, quint64 arrivalUs);
+    // Any thread: the inputs' clock, what their clockUs() answers.
+    void setClockUs(quint64 nowUs) { m_clockUs = nowUs; }
     // Any thread: the API loses the device's open inputs for good, as when its server stops.
     void loseInput(quint32 deviceId, InputLoss why = InputLoss::ServerStopped);
     // Any thread: the server skipped `count` periods.
@@ -56,6 +60,7 @@ private:
     // Guards what scripted input, the driver and the test's questions share; held while a sink
     // takes an event, so a closed input's sink is never fed again.
     mutable std::mutex m_mutex;
+    std::atomic<quint64> m_clockUs{0};
     std::vector<Device> m_inputs;
     std::vector<Device> m_outputs;
     std::multimap<quint32, MidiInputSink*> m_openInputs; // device id -> sink

@@ -23,6 +23,11 @@ public:
     void setInputRefused(quint32 deviceId, bool refused) { m_backend.setInputRefused(deviceId, refused); }
     void setOutputRefused(quint32 deviceId, bool refused) { m_backend.setOutputRefused(deviceId, refused); }
     void sendInput(quint32 deviceId, const std::vector<unsigned char>& bytes) { m_backend.sendInput(deviceId, bytes); }
+    void sendInput(quint32 deviceId, const std::vector<unsigned char>& bytes, quint64 arrivalUs)
+    {
+        m_backend.sendInput(deviceId, bytes, arrivalUs);
+    }
+    void setClockUs(quint64 nowUs) { m_backend.setClockUs(nowUs); }
     void loseInput(quint32 deviceId, InputLoss why = InputLoss::ServerStopped) { m_backend.loseInput(deviceId, why); }
     void setOutputFull(quint32 deviceId, bool full) { m_backend.setOutputFull(deviceId, full); }
     void addXruns(quint64 count) { m_backend.addXruns(count); }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Wakes the UI thread from any other thread, realtime ones too, through a file descriptor
 // (an event object on Windows) that the UI thread's event loop watches.
-#include "devices/UiWake.h"
+#include "wake/UiWake.h"
 
 #ifdef Q_OS_WIN
 #include <QWinEventNotifier>
@@ -21,9 +21,10 @@
 UiWake::UiWake(std::function<void()> onWake) : m_onWake(std::move(onWake))
 {
 #ifdef Q_OS_WIN
-    m_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    // Manual reset: the event stays signalled, like the descriptor stays readable, until lower().
+    m_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     auto* notifier = new QWinEventNotifier(m_event, this);
-    connect(notifier, &QWinEventNotifier::activated, this, &UiWake::take);
+    connect(notifier, &QWinEventNotifier::activated, this, [this] { m_onWake(); });
 #else
 #ifdef Q_OS_LINUX
     m_readFd = m_writeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -39,7 +40,7 @@ UiWake::UiWake(std::function<void()> onWake) : m_onWake(std::move(onWake))
     m_writeFd = fds[1];
 #endif
     auto* notifier = new QSocketNotifier(qintptr(m_readFd), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, &UiWake::take);
+    connect(notifier, &QSocketNotifier::activated, this, [this] { m_onWake(); });
 #endif
 }
 
@@ -68,15 +69,16 @@ void UiWake::raise()
 #endif
 }
 
-void UiWake::take()
+void UiWake::lower()
 {
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    ResetEvent(m_event);
+#else
     std::uint64_t drained = 0;
     while (read(m_readFd, &drained, sizeof drained) > 0) {
     }
 #endif
-    // Lowered before the handler reads what came, so that a raise during it signals again; the
-    // exchange makes everything written before that raise visible here.
+    // The exchange makes everything written before a raise that found the wake raised visible
+    // to the look that follows.
     m_raised.exchange(false, std::memory_order_acq_rel);
-    m_onWake();
 }

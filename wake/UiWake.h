@@ -10,19 +10,20 @@
 
 class UiWake : public QObject {
 public:
-    // UI thread; `onWake` runs there once per raise() that found the wake lowered.
+    // UI thread; `onWake` runs there, once per pass of its event loop, from a raise() until lower().
     explicit UiWake(std::function<void()> onWake);
     ~UiWake() override;
     UiWake(const UiWake&) = delete;
     UiWake& operator=(const UiWake&) = delete;
 
     // Any thread, never blocks: signals only when not raised already, so a stream of raises
-    // costs one system call until the UI thread has taken the wake.
+    // costs one system call until the UI thread lowers the wake.
     void raise();
+    // UI thread, once everything the wake was raised for is taken. A raise() from another
+    // thread may come just before: look once more after lowering.
+    void lower();
 
 private:
-    void take();
-
     std::function<void()> m_onWake;
     std::atomic<bool> m_raised{false};
 #ifdef Q_OS_WIN

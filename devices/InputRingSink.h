@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Runs on the driver thread: frames one input's events into messages, copies them into its rings, wakes the UI thread.
+#pragma once
+
+#include "devices/InputRings.h"
+#include "devices/MidiBackend.h"
+#include "devices/MidiStreamParser.h"
+
+#include <QtGlobal>
+
+#include <atomic>
+
+class UiWake;
+
+// receive() and lost() run on the driver thread, which may be realtime: no lock shared with the
+// UI thread, no allocation, no Qt call. Everything else belongs to the UI thread, which reads
+// the rings and the flags set here.
+class InputRingSink : public MidiInputSink {
+public:
+    InputRingSink(UiWake& wake, size_t recordCapacity, size_t sysexCapacity);
+
+    void receive(const unsigned char* bytes, size_t size, quint64 arrivalUs) override;
+    void lost(InputLoss why) override;
+
+    // What the framing hands over.
+    void shortMessage(const unsigned char* bytes, size_t length) { count(rings.pushShort(bytes, length, m_arrivalUs)); }
+    void sysexBytes(const unsigned char* bytes, size_t size) { count(rings.pushSysex(bytes, size, m_arrivalUs)); }
+
+    // UI thread: input is taken only while started.
+    void setStarted(bool started) { m_started.store(started, std::memory_order_release); }
+    bool isLost() const { return m_lost.load(std::memory_order_acquire); }
+    // Once isLost().
+    InputLoss why() const { return m_why; }
+    // Messages that found the rings full.
+    quint64 lostCount() const { return m_lostCount.load(std::memory_order_relaxed); }
+
+    InputRings rings;
+
+private:
+    void count(bool stored)
+    {
+        if (stored)
+            m_pushed = true;
+        else
+            m_lostCount.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    UiWake& m_wake;
+    MidiStreamParser m_parser;
+    bool m_pushed = false;
+    quint64 m_arrivalUs = 0; // of the event being framed
+    std::atomic<bool> m_started{false};
+    InputLoss m_why = InputLoss::ServerStopped; // published by m_lost
+    std::atomic<bool> m_lost{false};
+    std::atomic<quint64> m_lostCount{0};
+};

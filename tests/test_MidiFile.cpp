@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Saving as a Standard MIDI File, read back by an independent reader (Debian's mido): every kind of
+// message and long sysex arrive through the virtual MIDI driver at known times; the file holds the
+// same bytes in the same order within one tick of their times, and leaves out what it cannot hold.
+#include "midi/DI_ZAVI_Vurezed.h"
+#include "eventlist/EventList.h"
+#include "monitor/Main.h"
+#include "eventlist/MidiFileSaver.h"
+#include "settings/RegUtils.h"
+#include "tests/support/ErrorBoxRecorder.h"
+#include "tests/support/TempSettings.h"
+#include "tests/support/VirtualMidiDevices.h"
+#include "widgets/BitBtn.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr quint64 RunAtUs = 77'000'000;
+
+using Bytes = std::vector<unsigned char>;
+
+// One event as it arrives, and the message the file should hold for it from then on (none when
+// the file leaves it out, or when a later event completes it).
+struct Arrival {
+    qint64 sinceRunUs;
+    Bytes event;
+    Bytes filed;
+};
+
+Bytes longSysex()
+{
+    Bytes bytes{0xF0, 0x41};
+    for (int i = 0; i < 3000; ++i)
+        bytes.push_back(static_cast<unsigned char>(i % 128));
+    bytes.push_back(0xF7);
+    return bytes;
+}
+
+const Bytes LongSysex = longSysex();
+
+const Arrival Capture[] = {
+    {1'000, {0x90, 0x3C, 0x64}, {0x90, 0x3C, 0x64}},
+    {2'600, {0x80, 0x3C, 0x00}, {0x80, 0x3C, 0x00}},
+    {3'000, {0xA1, 0x3C, 0x10}, {0xA1, 0x3C, 0x10}},
+    {4'000, {0xB2, 0x07, 0x64}, {0xB2, 0x07, 0x64}},
+    {5'000, {0xC3, 0x05}, {0xC3, 0x05}},
+    {6'000, {0xD4, 0x40}, {0xD4, 0x40}},
+    {7'000, {0xE5, 0x00, 0x40}, {0xE5, 0x00, 0x40}},
+    {8'000, {0xF1, 0x23}, {0xF1, 0x23}},
+    {9'000, {0xF2, 0x01, 0x02}, {0xF2, 0x01, 0x02}},
+    {10'000, {0xF3, 0x05}, {0xF3, 0x05}},
+    {11'000, {0xF6}, {0xF6}},
+    {12'000, {0xF8}, {}},
+    {12'500, {0xFE}, {}},
+    {13'000, {0xF4}, {}},
+    {13'500, {0xFD}, {}},
+    {14'000, {0x3C, 0x64}, {}}, // data without a status byte
+    {20'000, LongSysex, LongSysex},
+    {30'000, {0xF0, 0x43, 0x10}, {0xF0, 0x43, 0x10, 0x4C, 0x00, 0xF7}},
+    {31'000, {0x4C, 0x00, 0xF7}, {}},
+    {40'000, {0xF0, 0x01, 0x02}, {}}, // ended by the next status byte: incomplete
+    {41'250, {0x90, 0x40, 0x7F}, {0x90, 0x40, 0x7F}},
+    {123'456'789, {0xB0, 0x40, 0x00}, {0xB0, 0x40, 0x00}},
+};
+constexpr int ListedRows = 18;
+constexpr int StoredSysexBytes = 3003 + 6 + 3;
+constexpr qsizetype LeftOut = 6;
+
+QString hex(const Bytes& bytes)
+{
+    QStringList words;
+    for (unsigned char byte : bytes)
+        words.append(QStringLiteral("%1").arg(byte, 2, 16, QChar('0')));
+    return words.join(' ');
+}
+
+class MidiFileSave : public ::testing::Test {
+protected:
+    MidiFileSave()
+    {
+        devices.addInputDevice("Keys In");
+        devices.addOutputDevice("Synth Out");
+        EXPECT_TRUE(WriteIntegerSetting(MidiInPortValueName, 0));
+        EXPECT_TRUE(WriteIntegerSetting(MidiOutPortValueName, 0));
+        devices.setClockUs(RunAtUs);
+        form = std::make_unique<TForm1>();
+        form->btnRun->click();
+    }
+
+    ~MidiFileSave() override { form.reset(); }
+
+    // What the independent reader finds in the file, one line per event.
+    static QStringList readBack(const QString& path)
+    {
+        QProcess reader;
+        reader.start(QStringLiteral(MIDI_FILE_READER), {path});
+        EXPECT_TRUE(reader.waitForFinished(30000));
+        EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+        return QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    TempSettings settings;
+    VirtualMidiDevices devices;
+    MidiUnit unit{devices};
+    ErrorBoxRecorder boxes;
+    std::unique_ptr<TForm1> form;
+    QTemporaryDir folder;
+};
+
+TEST_F(MidiFileSave, EveryMessageAndSysexReadsBackInOrderWithinOneTickOfItsTime)
+{
+    for (const Arrival& arrival : Capture)
+        devices.sendInput(0, arrival.event, RunAtUs + quint64(arrival.sinceRunUs));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return form->EventsList->RowCount() == ListedRows && MIDI->SysexLength == StoredSysexBytes;
+    }, 5000)) << form->EventsList->RowCount() << " rows, " << MIDI->SysexLength << " sysex bytes";
+
+    const QString path = folder.filePath("capture.mid");
+    MidiFileCounts counts;
+    ASSERT_TRUE(SaveMidiFile(*form->EventsList, path, form.get(), &counts));
+    EXPECT_EQ(counts.leftOut, LeftOut);
+
+    const QStringList lines = readBack(path);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], "type 0 tracks 1 division 1000");
+    EXPECT_EQ(lines[1], "0 tempo 500000");
+    qsizetype line = 2;
+    for (const Arrival& arrival : Capture) {
+        if (arrival.filed.empty())
+            continue;
+        ASSERT_LT(line, lines.size()) << "missing: " << hex(arrival.filed).toStdString();
+        const qsizetype space = lines[line].indexOf(' ');
+        const qint64 tick = lines[line].left(space).toLongLong();
+        EXPECT_EQ(lines[line].mid(space + 1), hex(arrival.filed)) << "event " << line - 1;
+        EXPECT_LE(std::abs(tick * MidiFileTickUs - arrival.sinceRunUs), MidiFileTickUs) << "event " << line - 1;
+        ++line;
+    }
+    EXPECT_EQ(line, lines.size());
+    EXPECT_EQ(counts.written, line - 2);
+    EXPECT_EQ(MidiFileSummaryText(counts),
+              "15 messages saved. 6 left out that a MIDI file cannot hold as they came (real-time bytes, data "
+              "without a status byte, undefined system bytes, incomplete sysex).");
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_F(MidiFileSave, SelectedRowsAloneGoInWithoutTheSysex)
+{
+    for (const Arrival& arrival : Capture)
+        devices.sendInput(0, arrival.event, RunAtUs + quint64(arrival.sinceRunUs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->EventsList->RowCount() == ListedRows; }, 5000));
+    form->EventsList->SelectRow(0);
+    form->EventsList->SelectRow(ListedRows - 1);
+
+    const QString path = folder.filePath("selection.mid");
+    ASSERT_TRUE(SaveMidiFile(*form->EventsList, path, form.get()));
+    const QStringList lines = readBack(path);
+    EXPECT_EQ(lines.mid(2), (QStringList{"2 90 3c 64", "246914 b0 40 00"}));
+}
+
+} // namespace
