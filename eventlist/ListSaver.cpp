@@ -5,6 +5,7 @@
 #include "eventlist/EventList.h"
 #include "eventlist/MidiFileSaver.h"
 #include "eventlist/RowLine.h"
+#include "settings/SavePlace.h"
 #include "widgets/SavePrompts.h"
 
 #include <QCoreApplication>
@@ -145,7 +146,7 @@ bool SaveList(const EventList& list, const QString& path, ListFileFormat format,
 
 void SaveListAs(const EventList& list, QWidget* owner, bool midiFile)
 {
-    QFileDialog dialog(owner, QStringLiteral("Save List As"), QString(),
+    QFileDialog dialog(owner, QStringLiteral("Save List As"), SuggestedSavePath(QStringLiteral("MIDI list")),
                        QStringList{TabSeparatedFilter, CsvFilter, MidiFileFilter}.join(QStringLiteral(";;")));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (midiFile)
@@ -155,6 +156,7 @@ void SaveListAs(const EventList& list, QWidget* owner, bool midiFile)
                      [&dialog](const QString& filter) { dialog.setDefaultSuffix(SuffixOf(filter)); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    RememberSaveFolder(dialog.selectedFiles().constFirst());
     if (dialog.selectedNameFilter() == MidiFileFilter) {
         SaveMidiFileAndTell(list, dialog.selectedFiles().constFirst(), owner);
         return;

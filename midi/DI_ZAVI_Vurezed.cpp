@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 using namespace mm;
@@ -201,4 +202,26 @@ MidiUnit::~MidiUnit()
     if (MIDI->OutOpen)
         MIDI->CloseOut();
     MIDI = nullptr;
+}
+
+namespace {
+
+QStringList FullNames(quint32 count, const std::function<QString(quint32)>& fullName)
+{
+    QStringList names;
+    for (quint32 i = 0; i < count; ++i)
+        names.append(fullName(i));
+    return names;
+}
+
+}
+
+QStringList TMIDI::InPortFullNames()
+{
+    return FullNames(m_devices.inGetNumDevs(), [this](quint32 i) { return m_devices.inGetDevFullName(i); });
+}
+
+QStringList TMIDI::OutPortFullNames()
+{
+    return FullNames(m_devices.outGetNumDevs(), [this](quint32 i) { return m_devices.outGetDevFullName(i); });
 }

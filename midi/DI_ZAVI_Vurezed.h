@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -46,11 +47,17 @@ public:
     // Ours: when the sysex byte at `Offset` of SysexData arrived, in microseconds since the
     // clock's start that was in force then.
     qint64 SysexTimeAt(qsizetype Offset) const;
+    // Ours: the uncut names of the devices listed now, at their indices (empty where unreadable).
+    QStringList InPortFullNames();
+    QStringList OutPortFullNames();
 
     qint32 InPortIndex = 0;
     QString InPortName = QStringLiteral("No MIDI In port");
     qint32 OutPortIndex = 0;
     QString OutPortName = QStringLiteral("No MIDI Out port");
+    // Ours: the uncut names of the chosen devices, by which a device that moved is recognised.
+    QString InPortFullName;
+    QString OutPortFullName;
     bool InOpen = false;
     bool OutOpen = false;
     qint32 BufferCount = 0;

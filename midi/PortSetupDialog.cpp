@@ -210,13 +210,17 @@ bool TMIDI::SetupPorts()
     if (dialog.InPortList->count() == 0 || dialog.OutPortList->count() == 0) {
         InPortName = QStringLiteral("No MIDI In port");
         InPortIndex = -1;
+        InPortFullName.clear();
         OutPortName = QStringLiteral("No MIDI Out port");
         OutPortIndex = -1;
+        OutPortFullName.clear();
         return false;
     }
     InPortName = dialog.InPortList->currentText();
     InPortIndex = dialog.InPortList->currentIndex();
+    InPortFullName = dialog.InPortList->currentData(Qt::ToolTipRole).toString();
     OutPortName = dialog.OutPortList->currentText();
     OutPortIndex = dialog.OutPortList->currentIndex();
+    OutPortFullName = dialog.OutPortList->currentData(Qt::ToolTipRole).toString();
     return true;
 }

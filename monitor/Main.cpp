@@ -9,6 +9,7 @@
 #include "midi/NotificationRouting.h"
 #include "eventlist/EventList.h"
 #include "monitor/LostCountField.h"
+#include "monitor/PortNameNotice.h"
 #include "monitor/DecodeTables.h"
 #include "eventlist/ListSaver.h"
 #include "eventlist/RowLine.h"
@@ -128,6 +129,8 @@ TForm1::TForm1(QWidget* parent)
     AddListSaving(this, EventsList);
     m_lostCount = new LostCountField([] { return MIDI ? MIDI->losses() : DeliveryLosses{}; });
     StatusBar1->addPermanentWidget(m_lostCount);
+    m_portNameNotice = new PortNameNotice([this](qint32 in, qint32 out) { switchPorts(in, out); });
+    StatusBar1->addWidget(m_portNameNotice);
 
     FormCreate(this);
 
@@ -177,6 +180,8 @@ void TForm1::FormCreate(QObject*)
 
     MIDI->InPortIndex = ReadIntegerSetting(MidiInPortValueName, MidiInPortDefault);
     MIDI->OutPortIndex = ReadIntegerSetting(MidiOutPortValueName, MidiOutPortDefault);
+    MIDI->InPortFullName = ReadTextSetting(MidiInPortNameValueName);
+    MIDI->OutPortFullName = ReadTextSetting(MidiOutPortNameValueName);
     if (MIDI->InPortIndex == -1 || MIDI->OutPortIndex == -1)
         btnSetupClick(this);
 
@@ -198,6 +203,7 @@ void TForm1::btnRunClick(QObject*)
         btnRun->setText(QStringLiteral("Stop"));
         btnSetup->setEnabled(false);
         m_lostCount->restart();
+        m_portNameNotice->check(*MIDI);
         MIDI->OpenIn();
         MIDI->OpenOut();
         storeSetting(PresetValueName(Form2->Presets->Tag()), Form2->GetFilterMask(), QStringLiteral("Preset saving error!"));
@@ -223,6 +229,32 @@ void TForm1::btnSetupClick(QObject*)
     btnRun->setEnabled(true);
     storeSetting(MidiInPortValueName, MIDI->InPortIndex, QStringLiteral("Registry saving error!"));
     storeSetting(MidiOutPortValueName, MIDI->OutPortIndex, QStringLiteral("Registry saving error!"));
+    storePortNames();
+    m_portNameNotice->hide();
+}
+
+void TForm1::storePortNames()
+{
+    // Beside the indices, so that Run can tell when an index has come to name another device.
+    const bool stored = WriteTextSetting(MidiInPortNameValueName, MIDI->InPortFullName)
+        && WriteTextSetting(MidiOutPortNameValueName, MIDI->OutPortFullName);
+    if (stored)
+        return;
+    if (const std::optional<QString> boxText = SettingsFailureBoxText(QStringLiteral("Registry saving error!")))
+        ShowErrorBox(this, *boxText, ErrorBoxIcon::None);
+}
+
+void TForm1::switchPorts(qint32 in, qint32 out)
+{
+    const bool running = btnRun->text() == QLatin1String("Stop");
+    if (running)
+        btnRunClick(this);
+    MIDI->InPortIndex = in;
+    MIDI->OutPortIndex = out;
+    storeSetting(MidiInPortValueName, MIDI->InPortIndex, QStringLiteral("Registry saving error!"));
+    storeSetting(MidiOutPortValueName, MIDI->OutPortIndex, QStringLiteral("Registry saving error!"));
+    if (running)
+        btnRunClick(this);
 }
 
 void TForm1::chkThruClick(QObject*)

@@ -17,6 +17,7 @@ class QStatusBar;
 class QWidget;
 class EventList;
 class LostCountField;
+class PortNameNotice;
 class TBitBtn;
 class TForm2;
 
@@ -73,12 +74,16 @@ private:
     void SetListWidth(int width) override;
 
     void storeSetting(const QString& name, qint64 value, const QString& failureText);
+    void storePortNames();
+    // The stored indices named other devices at Run: use the ones the chosen names are at now.
+    void switchPorts(qint32 in, qint32 out);
     // The API lost the open input for good (its server stopped): stop as Stop would, and say so.
     void inputLost(quintptr handle, quintptr why);
     bool keyPreview(QObject* watched, QKeyEvent* key);
 
     std::unique_ptr<Ui::TForm1> ui;
     LostCountField* m_lostCount;
+    PortNameNotice* m_portNameNotice;
 };
 
 extern TForm1* Form1;

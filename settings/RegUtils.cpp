@@ -108,6 +108,19 @@ int ReadIntegerSetting(const QString& valueName, int defaultValue)
     return SettingValueToInteger(value).value_or(defaultValue);
 }
 
+QString ReadTextSetting(const QString& valueName)
+{
+    SettingValue value;
+    if (!ReadRegistry(HKEY_CURRENT_USER, SettingsKeyPath, valueName, value))
+        return {};
+    return SettingValueToText(value).value_or(QString());
+}
+
+bool WriteTextSetting(const QString& valueName, const QString& text)
+{
+    return WriteRegistry(HKEY_CURRENT_USER, SettingsKeyPath, valueName, text, DataKind::String);
+}
+
 namespace {
 SettingWriteObserver& writeObserver()
 {

@@ -31,6 +31,11 @@ inline const QString MidiThruValueName = QStringLiteral("MIDI Thru");
 inline const QString MidiInPortValueName = QStringLiteral("MIDI In Port");
 inline const QString MidiOutPortValueName = QStringLiteral("MIDI Out Port");
 inline const QString CurrentPresetValueName = QStringLiteral("Current");
+// Ours, beside the values above: the uncut names of the chosen ports, and the folder of the last
+// file saved.
+inline const QString MidiInPortNameValueName = QStringLiteral("MIDI In Port Name");
+inline const QString MidiOutPortNameValueName = QStringLiteral("MIDI Out Port Name");
+inline const QString SaveFolderValueName = QStringLiteral("Save Folder");
 inline constexpr int PresetCount = 10;
 
 // "Preset" followed by the preset index 0 to 9.
@@ -67,6 +72,12 @@ int ReadIntegerSetting(const QString& valueName, int defaultValue);
 
 // Stores `value` as an integer under the settings key; false also when it does not fit 32 bits.
 bool WriteIntegerSetting(const QString& valueName, qint64 value);
+
+// Reads `valueName` under the settings key as text; empty unless it is read.
+QString ReadTextSetting(const QString& valueName);
+
+// Stores `text` under the settings key as a string.
+bool WriteTextSetting(const QString& valueName, const QString& text);
 
 // Told of every integer setting written through WriteIntegerSetting, before it is stored; a test
 // records the order of writes with it.

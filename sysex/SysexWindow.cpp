@@ -6,6 +6,7 @@
 #include "sysex/SysexListModel.h"
 #include "sysex/SysexText.h"
 #include "sysex/SysexWatch.h"
+#include "settings/SavePlace.h"
 #include "widgets/SavePrompts.h"
 
 #include <QClipboard>
@@ -113,12 +114,14 @@ void SysexWindow::saveAs()
 {
     if (m_watch.index().messageCount() == 0)
         return;
-    QFileDialog dialog(this, QStringLiteral("Save System Exclusive"), QString(),
+    QFileDialog dialog(this, QStringLiteral("Save System Exclusive"), SuggestedSavePath(QStringLiteral("SysEx")),
                        QStringLiteral("System exclusive files (*.syx);;All files (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("syx"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        saveTo(dialog.selectedFiles().constFirst());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    RememberSaveFolder(dialog.selectedFiles().constFirst());
+    saveTo(dialog.selectedFiles().constFirst());
 }
 
 bool SysexWindow::saveTo(const QString& path)

@@ -4,7 +4,9 @@
 #include "eventlist/EventList.h"
 #include "eventlist/ListSaver.h"
 #include "eventlist/MidiFileSaver.h"
+#include "settings/RegUtils.h"
 #include "tests/support/ErrorBoxRecorder.h"
+#include "tests/support/TempSettings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,9 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -105,6 +109,7 @@ protected:
         poll->start(0);
     }
 
+    TempSettings settings; // the save dialog remembers its folder
     QWidget window;
     EventList* list = new EventList;
     QTemporaryDir folder;
@@ -293,6 +298,36 @@ TEST_F(ListSaverTest, ACancelledMidiFileSaveLeavesThePreviousFileAsItWas)
     EXPECT_EQ(readFile(folder.filePath("kept.mid")), "an earlier capture\n");
     EXPECT_EQ(entriesOf(folder.path()), QStringList{"kept.mid"});
     EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_F(ListSaverTest, TheDialogSuggestsANameWithDateAndTimeInTheFolderOfTheLastSave)
+{
+    QStringList suggested;
+    QStringList folders;
+    const auto answer = [&](const QString& saveAs) {
+        QTimer::singleShot(0, &window, [&, saveAs] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            folders.append(dialog->directory().absolutePath());
+            suggested.append(QFileInfo(dialog->selectedFiles().value(0)).fileName());
+            dialog->selectFile(saveAs);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        SaveListAs(*list, &window);
+    };
+
+    answer(folder.filePath("first"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("elsewhere"));
+    answer(folder.filePath("elsewhere/second"));
+    answer(folder.filePath("third"));
+
+    const QRegularExpression dated("^MIDI list \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d\\.txt$");
+    ASSERT_EQ(suggested.size(), 3);
+    for (const QString& name : suggested)
+        EXPECT_TRUE(dated.match(name).hasMatch()) << name.toStdString();
+    EXPECT_EQ(folders.mid(1), (QStringList{folder.path(), folder.filePath("elsewhere")}));
+    EXPECT_EQ(ReadTextSetting(SaveFolderValueName), folder.path());
+    EXPECT_TRUE(QFile::exists(folder.filePath("elsewhere/second.txt")));
 }
 
 } // namespace

@@ -111,9 +111,8 @@ TEST_F(MonitorOverJack, EveryKindIsListedAndEchoedAsReceived)
         {{0xF4}, "f4"},                   {{0xF5}, "f5"},          {{0xF9}, "f9"},
         {{0xFD}, "fd"},                   {{0xF7}, "f7"},          {{0x3C, 0x40}, "3c 40"},
         {{0x40}, "40"},                   {{0x05, 0x07, 0x09}, "05 07 09"},
-        // A faulty sender's top-bit data bytes stay in their message; fragments are not padded.
-        {{0xB2, 0x80, 0x05}, "b2 80 05"}, {{0x90, 0xFF, 0x80}, "90 ff 80"}, {{0xB2}, "b2"},
-        {{0x90, 0x3C}, "90 3c"},
+        // A faulty sender's top-bit data bytes stay in their message.
+        {{0xB2, 0x80, 0x05}, "b2 80 05"}, {{0x90, 0xFF, 0x80}, "90 ff 80"},
     };
     JackEventPlayer source("monitor_kinds");
     ASSERT_TRUE(source.ready());

@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Ports remembered by name beside their index: the comparison at Run in a table, and the notice
+// and its switch through the real window on a private JACK server, where clients that come and go
+// in between give a stored index to another client's port.
+#include "midi/DI_ZAVI_Vurezed.h"
+#include "midi/PortNameCheck.h"
+#include "monitor/Main.h"
+#include "monitor/PortNameNotice.h"
+#include "widgets/BitBtn.h"
+#include "devices/SystemBackends.h"
+#include "devices/SystemMidiDevices.h"
+#include "settings/RegUtils.h"
+#include "tests/support/DeviceLists.h"
+#include "tests/support/ErrorBoxRecorder.h"
+#include "tests/support/JackPortBank.h"
+#include "tests/support/PrivateJackServerTest.h"
+#include "tests/support/TempSettings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+struct NameCase {
+    const char* what;
+    QStringList listed;
+    qint32 storedIndex;
+    QString storedName;
+    std::optional<PortNameChange> expected;
+};
+
+TEST(PortNameCheck, TellsOnlyWhenTheIndexNamesAnotherDevice)
+{
+    const QStringList listed{"a:out", "b:out", "c:out"};
+    const NameCase cases[] = {
+        {"names agree", listed, 1, "b:out", std::nullopt},
+        {"no name stored", listed, 1, "", std::nullopt},
+        {"nothing at the index", listed, 3, "b:out", std::nullopt},
+        {"no index", listed, -1, "b:out", std::nullopt},
+        {"a name that cannot be read", {"a:out", ""}, 1, "b:out", std::nullopt},
+        {"moved", listed, 0, "c:out", PortNameChange{0, "a:out", "c:out", 2}},
+        {"gone", listed, 2, "d:out", PortNameChange{2, "c:out", "d:out", -1}},
+    };
+    for (const NameCase& c : cases) {
+        const std::optional<PortNameChange> found = FindPortNameChange(c.listed, c.storedIndex, c.storedName);
+        ASSERT_EQ(found.has_value(), c.expected.has_value()) << c.what;
+        if (!found)
+            continue;
+        EXPECT_EQ(found->storedIndex, c.expected->storedIndex) << c.what;
+        EXPECT_EQ(found->nowName, c.expected->nowName) << c.what;
+        EXPECT_EQ(found->chosenName, c.expected->chosenName) << c.what;
+        EXPECT_EQ(found->chosenNowAt, c.expected->chosenNowAt) << c.what;
+    }
+    EXPECT_EQ(PortNameNotice::describe(PortNameChange{1, "X", "Y", -1}, "Input"), "Input 2 is now \"X\", chosen was \"Y\"");
+}
+
+class PortsByName : public PrivateJackServerTest {
+protected:
+    void setUpOnServer() override
+    {
+        devices = std::make_unique<SystemMidiDevices>(systemMidiBackends());
+        unit = std::make_unique<MidiUnit>(*devices);
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        unit.reset();
+    }
+
+    // Opens Setup and confirms the ports of `client` in both lists.
+    void chooseClient(const QString& client)
+    {
+        QTimer::singleShot(0, [client] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_TRUE(dialog && dialog->objectName() == "PortSetupDialog");
+            for (const char* listName : {"InPortList", "OutPortList"}) {
+                auto* list = dialog->findChild<QComboBox*>(listName);
+                for (int i = 0; i < list->count(); ++i)
+                    if (list->itemData(i, Qt::ToolTipRole).toString().startsWith(client + ':'))
+                        list->setCurrentIndex(i);
+            }
+            dialog->findChild<QPushButton*>("OKButton")->click();
+        });
+        form->btnSetup->click();
+    }
+
+    QString noticeText() const
+    {
+        const auto* notice = form->findChild<QWidget*>("PortNameNotice");
+        return notice && notice->isVisible() ? notice->findChild<QLabel*>("PortNameNoticeText")->text() : QString();
+    }
+
+    TempSettings settings;
+    ErrorBoxRecorder boxes;
+    std::unique_ptr<SystemMidiDevices> devices;
+    std::unique_ptr<MidiUnit> unit;
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(PortsByName, ARunOnAnIndexNowNamingAnotherPortSaysSoAndSwitchesBackInOneClick)
+{
+    auto chosen = std::make_unique<JackPortBank>("chosen", 1);
+    JackPortBank other("other", 1);
+    ASSERT_TRUE(chosen->ready() && other.ready());
+    // The first start asks for the ports.
+    QTimer::singleShot(0, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            dialog->findChild<QPushButton*>("CancelButton")->click();
+    });
+    form = std::make_unique<TForm1>();
+    form->show();
+    chooseClient("chosen");
+    ASSERT_EQ(ReadTextSetting(MidiInPortNameValueName), "chosen:out-0");
+    ASSERT_EQ(ReadTextSetting(MidiOutPortNameValueName), "chosen:in-0");
+    const int chosenIndex = ReadIntegerSetting(MidiInPortValueName, -1);
+    ASSERT_EQ(chosenIndex, 0);
+
+    // Names that agree: nothing is said.
+    form->btnRun->click();
+    EXPECT_EQ(noticeText(), "");
+    form->btnRun->click();
+
+    // The chosen client goes, another takes its place in JACK's port table, and it comes back.
+    chosen.reset();
+    JackPortBank between("between", 1);
+    ASSERT_TRUE(between.ready());
+    chosen = std::make_unique<JackPortBank>("chosen", 1);
+    ASSERT_TRUE(chosen->ready());
+    const int movedTo = indexContaining(inputFullNames(*devices), "chosen:out-0");
+    ASSERT_EQ(inputFullNames(*devices).value(chosenIndex), "between:out-0") << "the shift the test relies on";
+
+    form->btnRun->click();
+    EXPECT_EQ(noticeText(), "Input 1 is now \"between:out-0\", chosen was \"chosen:out-0\"; "
+                            "Output 1 is now \"between:in-0\", chosen was \"chosen:in-0\"");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !between.connectionsOf("between:out-0").isEmpty(); }, 5000))
+        << "the stored index is opened as before";
+    auto* switchButton = form->findChild<QPushButton*>("PortNameNoticeSwitch");
+    ASSERT_TRUE(switchButton && switchButton->isVisible());
+
+    switchButton->click();
+    EXPECT_EQ(noticeText(), "");
+    EXPECT_EQ(form->btnRun->text(), "Stop") << "monitoring goes on, on the chosen ports";
+    EXPECT_EQ(ReadIntegerSetting(MidiInPortValueName, -1), movedTo);
+    EXPECT_EQ(ReadIntegerSetting(MidiOutPortValueName, -1), indexContaining(outputFullNames(*devices), "chosen:in-0"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !chosen->connectionsOf("chosen:out-0").isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return between.connectionsOf("between:out-0").isEmpty(); }, 5000));
+    form->btnRun->click();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(", ").toStdString();
+}
+
+}
