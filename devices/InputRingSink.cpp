@@ -20,8 +20,9 @@ void InputRingSink::receive(const unsigned char* bytes, size_t size, quint64 arr
         m_wake.raise();
 }
 
-void InputRingSink::lost()
+void InputRingSink::lost(InputLoss why)
 {
+    m_why = why;
     m_lost.store(true, std::memory_order_release);
     m_wake.raise();
 }

@@ -20,7 +20,7 @@ public:
     InputRingSink(UiWake& wake, size_t recordCapacity, size_t sysexCapacity);
 
     void receive(const unsigned char* bytes, size_t size, quint64 arrivalUs) override;
-    void lost() override;
+    void lost(InputLoss why) override;
 
     // What the framing hands over.
     void shortMessage(const unsigned char* bytes, size_t length) { count(rings.pushShort(bytes, length, m_arrivalUs)); }
@@ -29,6 +29,8 @@ public:
     // UI thread: input is taken only while started.
     void setStarted(bool started) { m_started.store(started, std::memory_order_release); }
     bool isLost() const { return m_lost.load(std::memory_order_acquire); }
+    // Once isLost().
+    InputLoss why() const { return m_why; }
     // Messages that found the rings full.
     quint64 lostCount() const { return m_lostCount.load(std::memory_order_relaxed); }
 
@@ -48,6 +50,7 @@ private:
     bool m_pushed = false;
     quint64 m_arrivalUs = 0; // of the event being framed
     std::atomic<bool> m_started{false};
+    InputLoss m_why = InputLoss::ServerStopped; // published by m_lost
     std::atomic<bool> m_lost{false};
     std::atomic<quint64> m_lostCount{0};
 };

@@ -222,7 +222,7 @@ private:
         connection->m_serverGone.store(true, std::memory_order_release);
         for (auto& slot : connection->m_inputs) {
             if (InputRoute* route = slot.load(std::memory_order_acquire))
-                route->sink->lost();
+                route->sink->lost(InputLoss::ServerStopped);
         }
         connection->m_left.fetch_add(1);
     }

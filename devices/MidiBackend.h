@@ -16,6 +16,12 @@ struct MidiPortInfo {
     std::string key; // what the API needs to find this very port again when it opens it
 };
 
+// Why an input was lost for good.
+enum class InputLoss {
+    ServerStopped, // the API's server stopped (JACK)
+    PortGone,      // the port it listened to went away (a device unplugged, a program quit)
+};
+
 // Takes the MIDI byte stream of one open input. receive() is called on the API's own thread,
 // which may be a realtime audio thread: an implementation never blocks, locks or allocates.
 class MidiInputSink {
@@ -24,12 +30,13 @@ public:
     // `arrivalUs` is when the event arrived, in microseconds on the input's own clock (see
     // MidiInputPort::clockUs()), taken by the backend where the event enters: JACK's frame time
     // of the event (the cycle's first frame plus the event's offset) at the server's rate; the
-    // ALSA sequencer's time stamp of the event; the input thread's monotonic clock where the API
-    // gives none. It never goes back from one event to the next.
+    // input thread's monotonic clock as it reads the event where the API stamps none (the ALSA
+    // sequencer stamps only on a queue of its own, RtMidi only the time since the last
+    // message). It never goes back from one event to the next.
     virtual void receive(const unsigned char* bytes, size_t size, quint64 arrivalUs) = 0;
     // Any thread but the UI thread, at most once: the API lost this input for good (its server
     // stopped, its device went away); no receive() follows.
-    virtual void lost() = 0;
+    virtual void lost(InputLoss why) = 0;
 
 protected:
     virtual ~MidiInputSink() = default;
@@ -68,4 +75,7 @@ public:
     // Periods the API's server skipped while an input of ours was open, since this backend was
     // made (JACK's xruns): whatever passed in them may be gone without any ring of ours knowing.
     virtual quint64 xrunCount() { return 0; }
+    // Received messages the API itself dropped before they reached us (a queue of the ALSA
+    // sequencer that overflowed), since this backend was made.
+    virtual quint64 droppedInputCount() { return 0; }
 };

@@ -223,7 +223,8 @@ bool MidiInputHub::takeNext()
         // Whatever came before the loss has gone out first.
         if (input.sink->isLost() && !input.lostSent && input.sysexLeft == 0 && input.sink->rings.empty()) {
             input.lostSent = true;
-            notify(input, InputLostMessage, handle, 0);
+            notify(input, InputLostMessage, handle,
+                   input.sink->why() == InputLoss::PortGone ? InputLostPortGone : InputLostServerStopped);
             return true;
         }
     }

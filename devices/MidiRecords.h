@@ -22,8 +22,11 @@ constexpr quint32 MM_MIM_OPEN = 0x3C1;
 constexpr quint32 MM_MIM_CLOSE = 0x3C2;
 constexpr quint32 MM_MIM_DATA = 0x3C3;
 constexpr quint32 MM_MIM_LONGDATA = 0x3C4;
-// Ours, not the platform's: the API lost the input for good (its server stopped); nothing follows.
+// Ours, not the platform's: the API lost the input for good; nothing follows. The parameter
+// tells why: InputLostServerStopped or InputLostPortGone.
 constexpr quint32 InputLostMessage = 0x3CF;
+constexpr quintptr InputLostServerStopped = 0;
+constexpr quintptr InputLostPortGone = 1;
 
 // Device handles; the zero value means none.
 enum class HMIDIIN : quintptr {};

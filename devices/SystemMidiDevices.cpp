@@ -17,10 +17,10 @@ struct SystemMidiDevices::OpenInput : MidiInputSink {
             sink->receive(bytes, size, arrivalUs);
     }
 
-    void lost() override
+    void lost(InputLoss why) override
     {
         if (MidiInputSink* sink = hubSink.load(std::memory_order_acquire))
-            sink->lost();
+            sink->lost(why);
     }
 
     std::atomic<MidiInputSink*> hubSink{nullptr};
@@ -193,8 +193,10 @@ MMRESULT SystemMidiDevices::outShortMsg(HMIDIOUT handle, quint32 packed, int len
 DeliveryLosses SystemMidiDevices::losses()
 {
     DeliveryLosses losses{m_hub.lostCount(), m_outLost, 0};
-    for (const auto& backend : m_backends)
+    for (const auto& backend : m_backends) {
+        losses.input += backend->droppedInputCount();
         losses.xruns += backend->xrunCount();
+    }
     return losses;
 }
 

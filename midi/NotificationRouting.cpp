@@ -21,7 +21,7 @@ bool routeMidiNotification(QEvent* e, const InputLostHandler& inputLost)
     case MM_MIM_LONGDATA: MIDI->HandleLongData(routed); break;
     case mm::InputLostMessage:
         if (inputLost)
-            inputLost(routed.WParam);
+            inputLost(routed.WParam, routed.LParam);
         break;
     default: break;
     }

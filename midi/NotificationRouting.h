@@ -8,8 +8,9 @@
 
 class QEvent;
 
-// Called with the input's handle when the device layer tells that the input was lost for good.
-using InputLostHandler = std::function<void(quintptr handle)>;
+// Called with the input's handle when the device layer tells that the input was lost for good, and
+// why (mm::InputLostServerStopped or mm::InputLostPortGone).
+using InputLostHandler = std::function<void(quintptr handle, quintptr why)>;
 
 // True when `e` is an input notification: MM_MIM_OPEN and MM_MIM_CLOSE go to MIDI's
 // HandleOpenClose, MM_MIM_DATA to HandleShortData, MM_MIM_LONGDATA to HandleLongData, the input-lost

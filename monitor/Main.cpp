@@ -308,7 +308,7 @@ void TForm1::HandleMidiMessage(QObject*, quint8 Status, quint8 Data1, quint8 Dat
 
 bool TForm1::event(QEvent* e)
 {
-    routeMidiNotification(e, [this](quintptr handle) { inputLost(handle); });
+    routeMidiNotification(e, [this](quintptr handle, quintptr why) { inputLost(handle, why); });
     if (e->type() == QEvent::WindowDeactivate)
         FormDeactivate(this);
     return QMainWindow::event(e);
@@ -359,14 +359,17 @@ void TForm1::SetListWidth(int width)
         EventsList->resize(width, EventsList->height());
 }
 
-void TForm1::inputLost(quintptr handle)
+void TForm1::inputLost(quintptr handle, quintptr why)
 {
     // Only the input of this run, and only while it runs: a Stop already done needs no word.
     if (btnRun->text() == QLatin1String("Run") || !MIDI->InOpen || quintptr(MIDI->MidiInHandle) != handle)
         return;
     btnRunClick(this);
     m_lostCount->refresh();
-    ShowErrorBox(this, QStringLiteral("The JACK server stopped."), ErrorBoxIcon::Error);
+    ShowErrorBox(this,
+                 why == mm::InputLostPortGone ? QStringLiteral("The MIDI In port went away.")
+                                              : QStringLiteral("The JACK server stopped."),
+                 ErrorBoxIcon::Error);
 }
 
 void TForm1::storeSetting(const QString& name, qint64 value, const QString& failureText)

@@ -78,7 +78,7 @@ private:
     // The stored indices named other devices at Run: use the ones the chosen names are at now.
     void switchPorts(qint32 in, qint32 out);
     // The API lost the open input for good (its server stopped): stop as Stop would, and say so.
-    void inputLost(quintptr handle);
+    void inputLost(quintptr handle, quintptr why);
     bool keyPreview(QObject* watched, QKeyEvent* key);
 
     std::unique_ptr<Ui::TForm1> ui;

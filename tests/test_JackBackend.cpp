@@ -134,7 +134,7 @@ public:
         countedThread.store(pthread_self());
         m_next.receive(bytes, size, arrivalUs);
     }
-    void lost() override { m_next.lost(); }
+    void lost(InputLoss why) override { m_next.lost(why); }
 
 private:
     MidiInputSink& m_next;

@@ -79,6 +79,24 @@ TEST_F(MonitorLosing, InputLostWhileRunningStopsAsStopWouldWithOneBox)
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->EventsList->RowCount() == 4; }, 1000));
 }
 
+TEST_F(MonitorLosing, TheBoxSaysWhatWasLost)
+{
+    const struct {
+        InputLoss why;
+        QString text;
+    } cases[] = {
+        {InputLoss::ServerStopped, "The JACK server stopped."},
+        {InputLoss::PortGone, "The MIDI In port went away."},
+    };
+    for (const auto& loss : cases) {
+        boxes.clear();
+        form->btnRun->click();
+        devices.loseInput(0, loss.why);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !running(); }, 1000)) << loss.text.toStdString();
+        EXPECT_EQ(boxes.texts(), QStringList{loss.text});
+    }
+}
+
 TEST_F(MonitorLosing, InputLostAfterStopSaysNothing)
 {
     form->btnRun->click();

@@ -87,12 +87,12 @@ void VirtualMidiBackend::sendInput(quint32 deviceId, const std::vector<unsigned 
         open->second->receive(bytes.data(), bytes.size(), arrivalUs);
 }
 
-void VirtualMidiBackend::loseInput(quint32 deviceId)
+void VirtualMidiBackend::loseInput(quint32 deviceId, InputLoss why)
 {
     std::lock_guard lock(m_mutex);
     const auto [first, last] = m_openInputs.equal_range(deviceId);
     for (auto open = first; open != last; ++open)
-        open->second->lost();
+        open->second->lost(why);
 }
 
 QList<QByteArray> VirtualMidiBackend::sentTo(quint32 deviceId) const

@@ -32,7 +32,7 @@ public:
     // Any thread: the inputs' clock, what their clockUs() answers.
     void setClockUs(quint64 nowUs) { m_clockUs = nowUs; }
     // Any thread: the API loses the device's open inputs for good, as when its server stops.
-    void loseInput(quint32 deviceId);
+    void loseInput(quint32 deviceId, InputLoss why = InputLoss::ServerStopped);
     // Any thread: the server skipped `count` periods.
     void addXruns(quint64 count) { m_xruns += count; }
 

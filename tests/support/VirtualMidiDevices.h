@@ -28,7 +28,7 @@ public:
         m_backend.sendInput(deviceId, bytes, arrivalUs);
     }
     void setClockUs(quint64 nowUs) { m_backend.setClockUs(nowUs); }
-    void loseInput(quint32 deviceId) { m_backend.loseInput(deviceId); }
+    void loseInput(quint32 deviceId, InputLoss why = InputLoss::ServerStopped) { m_backend.loseInput(deviceId, why); }
     void setOutputFull(quint32 deviceId, bool full) { m_backend.setOutputFull(deviceId, full); }
     void addXruns(quint64 count) { m_backend.addXruns(count); }
     QList<QByteArray> sentTo(quint32 deviceId) const { return m_backend.sentTo(deviceId); }
