@@ -161,7 +161,8 @@ TEST_F(MonitorOverJack, ArrivalTimesAreTheFramesTheSourceScheduled)
             const bool noteOff = (rows.At(ordinal).Status & 0xF0) == 0x80;
             const double scheduledUs = (noteOff ? 8000 : 4000) * FrameUs;
             EXPECT_GE(delta, 0) << "row " << ordinal + 1;
-            EXPECT_NEAR(double(delta), scheduledUs, PeriodUs) << "row " << ordinal + 1;
+            // Times are whole microseconds: one period off, rounded, is still within one period.
+            EXPECT_NEAR(double(delta), scheduledUs, PeriodUs + 1) << "row " << ordinal + 1;
         }
         form.btnRun->click();
         form.close();

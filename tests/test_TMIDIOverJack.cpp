@@ -178,7 +178,7 @@ TEST_F(JackEndToEnd, DeviceListsShowThePortsOfTheServer)
     ASSERT_TRUE(server->waitForPort("a-rather-long-sequencer-client-name:out"));
     const QStringList inputs = inputNames(*devices);
     const QStringList outputs = outputNames(*devices);
-    EXPECT_TRUE(inputs.contains("a-rather-long-sequencer-client-n")) << inputs.join(", ").toStdString();
+    EXPECT_TRUE(inputs.contains("a-rather-l…encer-client-name:out")) << inputs.join(", ").toStdString();
     EXPECT_TRUE(outputs.contains("dump:input")) << outputs.join(", ").toStdString();
     for (const QString& name : inputs + outputs)
         EXPECT_LE(name.size(), 32);
