@@ -6,6 +6,7 @@
 #include "eventlist/MidiFileSaver.h"
 #include "eventlist/RowLine.h"
 #include "settings/SavePlace.h"
+#include "eventlist/SaveProgress.h"
 #include "widgets/SavePrompts.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QSaveFile>
 #include <QShortcut>
 
@@ -21,7 +21,6 @@ namespace {
 
 // Work between two looks at the event loop: short enough that input never piles up.
 constexpr qint64 SliceMs = 20;
-constexpr int ProgressSteps = 1000;
 
 const QString TabSeparatedFilter = QStringLiteral("Tab-separated text (*.txt *.tsv)");
 const QString CsvFilter = QStringLiteral("CSV (*.csv)");
@@ -100,13 +99,7 @@ bool SaveList(const EventList& list, const QString& path, ListFileFormat format,
     }
     QString text = headerLine(list, columns, format);
 
-    QProgressDialog progress(QStringLiteral("Saving the list..."), QStringLiteral("Cancel"), 0, ProgressSteps, owner);
-    progress.setWindowTitle(QStringLiteral("Save List As"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(progressDelayMs);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setValue(0);
+    SaveProgress progress(QStringLiteral("Saving the list..."), QStringLiteral("Save List As"), owner, progressDelayMs);
     const auto fail = [&](const QString& reason) {
         // Closed for good first: still due or open, it would show over the box and take its input.
         progress.cancel();
@@ -127,7 +120,7 @@ bool SaveList(const EventList& list, const QString& path, ListFileFormat format,
             text.clear();
             // Modal once shown, the dialog lets input be handled as it updates; before that only
             // the monitor's own notifications are, so that no click reaches the list meanwhile.
-            progress.setValue(int(done * ProgressSteps / total));
+            progress.setDone(done, total);
             if (!progress.isVisible())
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             if (progress.wasCanceled()) {

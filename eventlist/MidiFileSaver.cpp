@@ -5,6 +5,7 @@
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "eventlist/EventList.h"
 #include "sysex/SysexIndex.h"
+#include "eventlist/SaveProgress.h"
 #include "widgets/SavePrompts.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -22,7 +22,6 @@
 namespace {
 
 constexpr qint64 SliceMs = 20;
-constexpr int ProgressSteps = 1000;
 
 void appendVariable(QByteArray& out, quint32 value)
 {
@@ -147,13 +146,7 @@ bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, Mi
         return false;
     }
 
-    QProgressDialog progress(QStringLiteral("Saving the MIDI file..."), QStringLiteral("Cancel"), 0, ProgressSteps, owner);
-    progress.setWindowTitle(QStringLiteral("Save As MIDI File"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(progressDelayMs);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setValue(0);
+    SaveProgress progress(QStringLiteral("Saving the MIDI file..."), QStringLiteral("Save As MIDI File"), owner, progressDelayMs);
     const auto fail = [&](const QString& reason) {
         // Closed for good first: still due or open, it would show over the box and take its input.
         progress.cancel();
@@ -198,7 +191,7 @@ bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, Mi
                 continue;
             // Modal once shown, the dialog lets input be handled as it updates; before that only
             // the monitor's own notifications are, so that no click reaches the list meanwhile.
-            progress.setValue(int(done * ProgressSteps / total));
+            progress.setDone(done, total);
             if (!progress.isVisible())
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             if (progress.wasCanceled()) {
