@@ -14,10 +14,12 @@ struct DeliveryLosses {
     // Periods a MIDI server skipped while an input was open (JACK's xruns): messages in them may
     // be lost before they reach the device layer.
     quint64 xruns = 0;
+    // Received system-exclusive messages of which a piece found no room: kept only up to it, if at all.
+    quint64 sysexDamaged = 0;
 
     // What was lost since `base` was read.
     DeliveryLosses since(const DeliveryLosses& base) const
     {
-        return {input - base.input, output - base.output, xruns - base.xruns};
+        return {input - base.input, output - base.output, xruns - base.xruns, sysexDamaged - base.sysexDamaged};
     }
 };

@@ -23,34 +23,38 @@ public:
     void lost(InputLoss why) override;
 
     // What the framing hands over.
-    void shortMessage(const unsigned char* bytes, size_t length) { count(rings.pushShort(bytes, length, m_arrivalUs)); }
-    void sysexBytes(const unsigned char* bytes, size_t size) { count(rings.pushSysex(bytes, size, m_arrivalUs)); }
+    void shortMessage(const unsigned char* bytes, size_t length);
+    void sysexBytes(const unsigned char* bytes, size_t size);
 
     // UI thread: input is taken only while started.
     void setStarted(bool started) { m_started.store(started, std::memory_order_release); }
     bool isLost() const { return m_lost.load(std::memory_order_acquire); }
     // Once isLost().
     InputLoss why() const { return m_why; }
-    // Messages that found the rings full.
+    // Short messages that found the rings full.
     quint64 lostCount() const { return m_lostCount.load(std::memory_order_relaxed); }
+    // System-exclusive messages of which a piece found the rings full: their bytes before it went
+    // on with a cut after them, the rest of them was dropped.
+    quint64 damagedSysexCount() const { return m_damagedSysex.load(std::memory_order_relaxed); }
 
     InputRings rings;
 
 private:
-    void count(bool stored)
-    {
-        if (stored)
-            m_pushed = true;
-        else
-            m_lostCount.fetch_add(1, std::memory_order_relaxed);
-    }
+    // A cut still owed to the rings goes before anything later; false while it finds no room.
+    bool pushOwedCut();
 
     UiWake& m_wake;
     MidiStreamParser m_parser;
     bool m_pushed = false;
     quint64 m_arrivalUs = 0; // of the event being framed
+    // The system-exclusive message being framed: some of its bytes are in the rings; it lost a
+    // piece; its cut is still owed to the rings.
+    bool m_sysexStored = false;
+    bool m_sysexDamaged = false;
+    bool m_cutOwed = false;
     std::atomic<bool> m_started{false};
     InputLoss m_why = InputLoss::ServerStopped; // published by m_lost
     std::atomic<bool> m_lost{false};
     std::atomic<quint64> m_lostCount{0};
+    std::atomic<quint64> m_damagedSysex{0};
 };

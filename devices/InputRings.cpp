@@ -50,6 +50,14 @@ bool InputRings::pushSysex(const unsigned char* bytes, size_t count, quint64 arr
     return true;
 }
 
+bool InputRings::pushSysexCut(quint64 arrivalUs)
+{
+    if (m_records.writeSpace() < RecordSize)
+        return false;
+    writeRecord(m_records, 0, arrivalUs);
+    return true;
+}
+
 bool InputRings::popRecord(quint32& record, quint64& arrivalUs)
 {
     if (m_records.readSpace() < RecordSize)

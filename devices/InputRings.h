@@ -27,12 +27,16 @@ public:
     // the message (see MidiInputSink::receive()).
     bool pushShort(const unsigned char* bytes, size_t length, quint64 arrivalUs);
     bool pushSysex(const unsigned char* bytes, size_t count, quint64 arrivalUs);
+    // API thread: the system-exclusive message whose bytes were pushed last lost a piece here.
+    bool pushSysexCut(quint64 arrivalUs);
 
     // UI thread. A record is a short message packed as status | data1 << 8 | data2 << 16 with
     // its length (1-3) in bits 24-31, or, with 0 there, the number of system-exclusive bytes
-    // that wait in order for readSysex(); `arrivalUs` is the time pushed with it.
+    // that wait in order for readSysex(), or, when that number is 0, a cut (pushSysexCut());
+    // `arrivalUs` is the time pushed with it.
     bool popRecord(quint32& record, quint64& arrivalUs);
     static bool isShort(quint32 record) { return (record >> 24) != 0; }
+    static bool isSysexCut(quint32 record) { return record == 0; }
     static size_t sysexCount(quint32 record) { return record & 0xFFFFFF; }
     // Takes `count` bytes of the runs already popped.
     void readSysex(char* to, size_t count);

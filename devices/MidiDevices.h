@@ -15,6 +15,8 @@ class QObject;
 // order produced and never before inOpen has returned. MM_MIM_DATA carries the message as
 // status | data1 << 8 | data2 << 16 with the number of bytes it arrived with (1 to 3) in bits 24-31.
 // InputLostMessage tells that the input was lost for good; the handle must still be closed.
+// SysexCutMessage follows the MM_MIM_LONGDATA that handed back the last bytes kept of a
+// system-exclusive message that lost a piece.
 // MM_MIM_DATA and MM_MIM_LONGDATA carry the arrival time the driver thread took (arrivalUs()).
 class MidiDevices {
 public:

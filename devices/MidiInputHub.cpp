@@ -132,6 +132,7 @@ MMRESULT MidiInputHub::close(HMIDIIN handle)
         return MIDIERR_STILLPLAYING;
     notify(*input, MM_MIM_CLOSE, handle, 0);
     m_lostByClosedInputs += input->sink->lostCount();
+    m_damagedByClosedInputs += input->sink->damagedSysexCount();
     m_inputs.erase(quintptr(handle));
     return MMSYSERR_NOERROR;
 }
@@ -158,6 +159,14 @@ quint64 MidiInputHub::lostCount() const
     for (const auto& [handle, input] : m_inputs)
         lost += input.sink->lostCount();
     return lost;
+}
+
+quint64 MidiInputHub::damagedSysexCount() const
+{
+    quint64 damaged = m_damagedByClosedInputs;
+    for (const auto& [handle, input] : m_inputs)
+        damaged += input.sink->damagedSysexCount();
+    return damaged;
 }
 
 MidiInputHub::Input* MidiInputHub::find(HMIDIIN handle)
@@ -215,6 +224,11 @@ bool MidiInputHub::takeNext()
         } else if (quint32 record = 0; input.sink->rings.popRecord(record, arrivalUs)) {
             if (InputRings::isShort(record))
                 return dispatchShort(handle, input, record, arrivalUs);
+            // Behind the handed-back buffers that hold the bytes before the cut.
+            if (InputRings::isSysexCut(record)) {
+                notify(input, SysexCutMessage, handle, 0, arrivalUs);
+                return true;
+            }
             input.sysexLeft = InputRings::sysexCount(record);
             input.sysexArrivalUs = arrivalUs;
             spreadSysex(handle, input);

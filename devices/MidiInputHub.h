@@ -22,7 +22,7 @@ class UiWake;
 // A driver thread hands each event's bytes to sink(handle), an InputRingSink: that is all that
 // runs there. Everything here runs on the UI thread: it drains the rings in order when the wake
 // is raised and turns them into notifications: MM_MIM_DATA, MM_MIM_LONGDATA over the queued
-// buffers, MM_MIM_OPEN, MM_MIM_CLOSE and InputLostMessage.
+// buffers, SysexCutMessage, MM_MIM_OPEN, MM_MIM_CLOSE and InputLostMessage.
 class MidiInputHub {
 public:
     // Each open input gets rings of these sizes (records, system-exclusive bytes).
@@ -49,8 +49,10 @@ public:
 
     bool isOpen(mm::HMIDIIN handle) const;
     int queuedBufferCount(mm::HMIDIIN handle) const;
-    // Messages that found the rings full, over every input this hub had.
+    // Short messages that found the rings full, over every input this hub had.
     quint64 lostCount() const;
+    // System-exclusive messages that lost a piece that way, over every input this hub had.
+    quint64 damagedSysexCount() const;
 
 private:
     struct Target {
@@ -95,6 +97,7 @@ private:
     quintptr m_lastHandle = 0;
     std::deque<Notification> m_waiting;
     quint64 m_lostByClosedInputs = 0;
+    quint64 m_damagedByClosedInputs = 0;
     size_t m_recordCapacity;
     size_t m_sysexCapacity;
 };

@@ -27,6 +27,9 @@ constexpr quint32 MM_MIM_LONGDATA = 0x3C4;
 constexpr quint32 InputLostMessage = 0x3CF;
 constexpr quintptr InputLostServerStopped = 0;
 constexpr quintptr InputLostPortGone = 1;
+// Ours: a piece of the system-exclusive message whose bytes came last was lost on the way; the
+// rest of that message does not follow.
+constexpr quint32 SysexCutMessage = 0x3CE;
 
 // Device handles; the zero value means none.
 enum class HMIDIIN : quintptr {};

@@ -192,7 +192,7 @@ MMRESULT SystemMidiDevices::outShortMsg(HMIDIOUT handle, quint32 packed, int len
 
 DeliveryLosses SystemMidiDevices::losses()
 {
-    DeliveryLosses losses{m_hub.lostCount(), m_outLost, 0};
+    DeliveryLosses losses{m_hub.lostCount(), m_outLost, 0, m_hub.damagedSysexCount()};
     for (const auto& backend : m_backends) {
         losses.input += backend->droppedInputCount();
         losses.xruns += backend->xrunCount();

@@ -73,7 +73,7 @@ SysexSnapshot TakeSysex()
     if (!MIDI)
         return snapshot;
     snapshot.bytes = QByteArray(MIDI->SysexData.data(), qsizetype(MIDI->SysexData.size()));
-    snapshot.index.extend(snapshot.bytes.constData(), snapshot.bytes.size());
+    snapshot.index.extend(snapshot.bytes.constData(), snapshot.bytes.size(), MIDI->SysexCuts);
     for (qsizetype message = 0; message < snapshot.index.messageCount(); ++message)
         snapshot.times.push_back(MIDI->SysexTimeAt(snapshot.index.offsetOf(message)));
     return snapshot;

@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         MIDI->HandleLongData(message);
 
         Require(MIDI->SysexData.size() == oldLength + expected);
-        Require(MIDI->SysexLength == qint32(MIDI->SysexData.size()));
+        Require(MIDI->SysexLength == qint64(MIDI->SysexData.size()));
         Require(sysexBytes == oldCalls + int(expected));
         if (expected > 0) {
             Require(std::equal(MIDI->SysexData.begin() + qsizetype(oldLength), MIDI->SysexData.end(),

@@ -116,6 +116,8 @@ void TMIDI::ClearSysex()
     // Emptied for good: clear() alone would keep a flood's memory for the rest of the run.
     TSysexArray().swap(SysexData);
     std::vector<TSysexTime>().swap(SysexTimes);
+    std::vector<qsizetype>().swap(SysexCuts);
+    m_sysexFull = false;
     ++m_sysexClears;
 }
 
@@ -149,16 +151,46 @@ void TMIDI::HandleLongData(TMessage& Message)
     const quint32 count = std::min({header.dwBytesRecorded, header.dwBufferLength, quint32(AreaSize)});
     if (count == 0)
         return;
-    SysexTimes.push_back({qsizetype(SysexData.size()), SinceClockStart(Message.Time)});
+    if (m_sysexFull || qsizetype(SysexData.size()) > SysexBound - qsizetype(count))
+        refuseSysex(InBuffers[index].data(), count);
+    else
+        storeSysex(InBuffers[index].data(), count, Message.Time);
+    m_devices.inUnprepareHeader(MidiInHandle, &header, HeaderSize);
+    m_devices.inPrepareHeader(MidiInHandle, &header, HeaderSize);
+    m_devices.inAddBuffer(MidiInHandle, &header, HeaderSize);
+}
+
+void TMIDI::storeSysex(const char* bytes, quint32 count, qint64 arrivalUs)
+{
+    SysexTimes.push_back({qsizetype(SysexData.size()), SinceClockStart(arrivalUs)});
     for (quint32 i = 0; i < count; ++i) {
-        SysexData.push_back(InBuffers[index][i]);
+        SysexData.push_back(bytes[i]);
         ++SysexLength;
         if (OnSysexByte)
             OnSysexByte(this);
     }
-    m_devices.inUnprepareHeader(MidiInHandle, &header, HeaderSize);
-    m_devices.inPrepareHeader(MidiInHandle, &header, HeaderSize);
-    m_devices.inAddBuffer(MidiInHandle, &header, HeaderSize);
+}
+
+void TMIDI::refuseSysex(const char* bytes, quint32 count)
+{
+    constexpr char SysexStart = char(0xF0);
+    constexpr char SysexEnd = char(0xF7);
+    if (!m_sysexFull && bytes[0] != SysexStart && !SysexData.empty() && SysexData.back() != SysexEnd) {
+        SysexCuts.push_back(qsizetype(SysexData.size()));
+        ++m_sysexRefused;
+    }
+    m_sysexFull = true;
+    m_sysexRefused += quint64(std::count(bytes, bytes + count, SysexStart));
+}
+
+void TMIDI::HandleSysexCut(TMessage& Message)
+{
+    if (!InOpen || Message.Msg != SysexCutMessage)
+        return;
+    // Bytes of the message cleared away before its cut leave nothing to mark.
+    const auto end = qsizetype(SysexData.size());
+    if (end > 0 && (SysexCuts.empty() || SysexCuts.back() != end))
+        SysexCuts.push_back(end);
 }
 
 void TMIDI::HandleOpenClose(TMessage&) {}
@@ -185,7 +217,9 @@ qint64 TMIDI::SysexTimeAt(qsizetype Offset) const
 
 DeliveryLosses TMIDI::losses()
 {
-    return m_devices.losses();
+    DeliveryLosses losses = m_devices.losses();
+    losses.sysexDamaged += m_sysexRefused;
+    return losses;
 }
 
 int TMIDI::ownHeaderIndex(quintptr address) const

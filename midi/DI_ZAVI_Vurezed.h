@@ -20,6 +20,8 @@ class TMIDI : public QObject {
 public:
     static constexpr int HeaderCapacity = 261;
     static constexpr int AreaSize = 1031;
+    // Ours: what the sysex store holds at most; bytes beyond it are refused and counted.
+    static constexpr qsizetype DefaultSysexBound = qsizetype(1) << 30;
 
     explicit TMIDI(MidiDevices& devices);
     ~TMIDI() override;
@@ -33,6 +35,8 @@ public:
     void HandleShortData(TMessage& Message);
     void HandleLongData(TMessage& Message);
     void HandleOpenClose(TMessage& Message);
+    // Ours: the device layer lost a piece of the sysex message whose bytes came last; it ends here.
+    void HandleSysexCut(TMessage& Message);
     // The modal port setup dialog; true when the user confirmed a choice of both devices.
     bool SetupPorts();
     // Counts the times the sysex store was emptied, so that a reader of it knows to start over.
@@ -68,8 +72,14 @@ public:
     qint32 BufferSize = 0;
     TShortMessageEvent OnShortMessage;
     TSysexByteEvent OnSysexByte;
-    qint32 SysexLength = 0;
+    // 64-bit: a long run fills more than 2 GiB of sysex bytes.
+    qint64 SysexLength = 0;
     TSysexArray SysexData;
+    // Ours: the sysex bytes kept at most, until the store is cleared.
+    qsizetype SysexBound = DefaultSysexBound;
+    // Ours: the offsets in SysexData at which a message was cut short by a loss, in store order;
+    // emptied with it.
+    std::vector<qsizetype> SysexCuts;
     // Ours: the arrival time of each run of SysexData, in store order; emptied with it.
     std::vector<TSysexTime> SysexTimes;
     mm::HMIDIIN MidiInHandle{};
@@ -79,12 +89,18 @@ public:
 private:
     // The position of the header among the first BufferCount of InHeaders at `address`, or -1.
     int ownHeaderIndex(quintptr address) const;
+    void storeSysex(const char* bytes, quint32 count, qint64 arrivalUs);
+    // Counts the messages that `count` bytes the full store refuses touch, cutting the one left open.
+    void refuseSysex(const char* bytes, quint32 count);
 
     MidiDevices& m_devices;
     // The byte count the driver gave the message being handed to OnShortMessage, so that thru
     // sends exactly the bytes it came with; 0 (unknown) outside that call.
     int m_receivedLength = 0;
     quint64 m_sysexClears = 0;
+    // The store refuses bytes from when they would pass SysexBound until it is cleared.
+    bool m_sysexFull = false;
+    quint64 m_sysexRefused = 0; // messages damaged or refused by the bound
     quint64 m_clockOrigin = 0;
     qint64 m_receivedTime = 0;
 };

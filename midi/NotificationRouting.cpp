@@ -19,6 +19,7 @@ bool routeMidiNotification(QEvent* e, const InputLostHandler& inputLost)
     case MM_MIM_CLOSE: MIDI->HandleOpenClose(routed); break;
     case MM_MIM_DATA: MIDI->HandleShortData(routed); break;
     case MM_MIM_LONGDATA: MIDI->HandleLongData(routed); break;
+    case mm::SysexCutMessage: MIDI->HandleSysexCut(routed); break;
     case mm::InputLostMessage:
         if (inputLost)
             inputLost(routed.WParam, routed.LParam);

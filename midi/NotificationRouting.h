@@ -13,7 +13,7 @@ class QEvent;
 using InputLostHandler = std::function<void(quintptr handle, quintptr why)>;
 
 // True when `e` is an input notification: MM_MIM_OPEN and MM_MIM_CLOSE go to MIDI's
-// HandleOpenClose, MM_MIM_DATA to HandleShortData, MM_MIM_LONGDATA to HandleLongData, the input-lost
-// notice to `inputLost`. Notifications handed back by closing devices after MIDI is gone are
-// dropped.
+// HandleOpenClose, MM_MIM_DATA to HandleShortData, MM_MIM_LONGDATA to HandleLongData, the sysex
+// cut to HandleSysexCut, the input-lost notice to `inputLost`. Notifications handed back by
+// closing devices after MIDI is gone are dropped.
 bool routeMidiNotification(QEvent* e, const InputLostHandler& inputLost);

@@ -42,6 +42,10 @@ QString LostCountField::describe(DeliveryLosses lost)
     QStringList parts;
     if (lost.input > 0)
         parts.append(QStringLiteral("%1 lost (input overflow)").arg(english.toString(lost.input)));
+    if (lost.sysexDamaged == 1)
+        parts.append(QStringLiteral("1 sysex message damaged"));
+    else if (lost.sysexDamaged > 1)
+        parts.append(QStringLiteral("%1 sysex messages damaged").arg(english.toString(lost.sysexDamaged)));
     if (lost.output > 0)
         parts.append(QStringLiteral("%1 lost (output overflow)").arg(english.toString(lost.output)));
     if (lost.xruns == 1)

@@ -11,7 +11,8 @@
 
 class QTimer;
 
-// Empty while nothing was lost; otherwise, for instance, "1,234 lost (input overflow)".
+// Empty while nothing was lost; otherwise, for instance, "1,234 lost (input overflow), 1 sysex
+// message damaged".
 class LostCountField : public QLabel {
 public:
     // `read` answers the device layer's running totals; the field shows what came since restart().

@@ -9,27 +9,26 @@ constexpr unsigned char SysexStart = 0xF0;
 constexpr unsigned char SysexEnd = 0xF7;
 }
 
-void SysexIndex::extend(const char* store, qsizetype length)
+void SysexIndex::extend(const char* store, qsizetype length, const std::vector<qsizetype>& cuts)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(store);
-    for (qsizetype position = m_scanned; position < length; ++position) {
-        const unsigned char byte = bytes[position];
-        if (!m_open || byte == SysexStart)
-            startMessage(position, byte == SysexStart);
-        if (byte == SysexEnd) {
-            m_complete.back() = m_openedByStart;
+    for (; m_cutsRead < qsizetype(cuts.size()) && cuts[size_t(m_cutsRead)] <= length; ++m_cutsRead) {
+        scan(bytes, cuts[size_t(m_cutsRead)]);
+        if (m_open) {
+            m_endings.back() = SysexEnding::Damaged;
             m_open = false;
         }
     }
-    m_scanned = std::max(m_scanned, length);
+    scan(bytes, length);
 }
 
 void SysexIndex::clear()
 {
     // Emptied for good, as the store is: a flood's index would otherwise stay allocated.
-    std::vector<quint32>().swap(m_starts);
-    std::vector<bool>().swap(m_complete);
+    std::vector<qsizetype>().swap(m_starts);
+    std::vector<SysexEnding>().swap(m_endings);
     m_scanned = 0;
+    m_cutsRead = 0;
     m_open = false;
 }
 
@@ -39,10 +38,23 @@ qsizetype SysexIndex::lengthOf(qsizetype message) const
     return end - offsetOf(message);
 }
 
+void SysexIndex::scan(const unsigned char* bytes, qsizetype upTo)
+{
+    for (; m_scanned < upTo; ++m_scanned) {
+        const unsigned char byte = bytes[m_scanned];
+        if (!m_open || byte == SysexStart)
+            startMessage(m_scanned, byte == SysexStart);
+        if (byte == SysexEnd) {
+            m_endings.back() = m_openedByStart ? SysexEnding::Complete : SysexEnding::Incomplete;
+            m_open = false;
+        }
+    }
+}
+
 void SysexIndex::startMessage(qsizetype offset, bool byStart)
 {
     m_openedByStart = byStart;
-    m_starts.push_back(quint32(offset));
-    m_complete.push_back(false);
+    m_starts.push_back(offset);
+    m_endings.push_back(SysexEnding::Incomplete);
     m_open = true;
 }

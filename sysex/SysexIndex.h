@@ -6,28 +6,40 @@
 
 #include <vector>
 
+// How a message in the store ended.
+enum class SysexEnding : quint8 {
+    Complete,   // from F0 to F7
+    Incomplete, // without F0 or, so far, without F7
+    Damaged,    // a piece of it was lost on the way: what is kept ends at the loss
+};
+
 // A message runs from F0 to the next F7. A new F0 before the F7 starts the next message and
 // leaves the one before incomplete; bytes that come outside F0 ... F7 form a message of their own.
+// A cut ends the message open at its offset as damaged.
 class SysexIndex {
 public:
-    // Reads bytes [byteCount(), length) of `store`; the bytes before must be unchanged.
-    void extend(const char* store, qsizetype length);
+    // Reads bytes [byteCount(), length) of `store` and the cuts not read yet of `cuts`, the
+    // offsets in store order at which a message was cut short; what was read before must be unchanged.
+    void extend(const char* store, qsizetype length, const std::vector<qsizetype>& cuts);
     void clear();
 
     qsizetype messageCount() const { return qsizetype(m_starts.size()); }
     qsizetype byteCount() const { return m_scanned; }
+    qsizetype cutCount() const { return m_cutsRead; }
     qsizetype offsetOf(qsizetype message) const { return m_starts[size_t(message)]; }
     qsizetype lengthOf(qsizetype message) const;
-    // Runs from F0 to F7; a message without its F7 can still grow only when it is the last one.
-    bool isComplete(qsizetype message) const { return m_complete[size_t(message)]; }
+    // A message without its F7 can still grow only when it is the last one and not damaged.
+    SysexEnding endingOf(qsizetype message) const { return m_endings[size_t(message)]; }
+    bool isComplete(qsizetype message) const { return endingOf(message) == SysexEnding::Complete; }
 
 private:
+    void scan(const unsigned char* bytes, qsizetype upTo);
     void startMessage(qsizetype offset, bool byStart);
 
-    // The store holds fewer than 2^31 bytes (its length is a 32-bit count).
-    std::vector<quint32> m_starts;
-    std::vector<bool> m_complete;
+    std::vector<qsizetype> m_starts;
+    std::vector<SysexEnding> m_endings;
     qsizetype m_scanned = 0;
+    qsizetype m_cutsRead = 0;
     bool m_open = false;
     bool m_openedByStart = false;
 };

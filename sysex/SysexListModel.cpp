@@ -53,7 +53,7 @@ QVariant SysexListModel::data(const QModelIndex& index, int role) const
     switch (index.column()) {
     case Number: return QString::number(message + 1);
     case Time: return TimeText(m_watch.timeOf(message));
-    case Length: return SysexLengthText(length, messages.isComplete(message));
+    case Length: return SysexLengthText(length, messages.endingOf(message));
     case Manufacturer: return SysexManufacturerText(bytes, length);
     case FirstBytes: return SysexFirstBytesText(bytes, length, FirstBytesShown);
     default: return {};

@@ -35,9 +35,26 @@ QString SysexStoreText(qsizetype messages, qsizetype bytes)
            + counted(bytes, "byte", "bytes");
 }
 
-QString SysexLengthText(qsizetype length, bool complete)
+QString SysexLengthText(qsizetype length, SysexEnding ending)
 {
-    return complete ? grouped(length) : grouped(length) + QStringLiteral(" (incomplete)");
+    switch (ending) {
+    case SysexEnding::Incomplete: return grouped(length) + QStringLiteral(" (incomplete)");
+    case SysexEnding::Damaged: return grouped(length) + QStringLiteral(" (damaged)");
+    case SysexEnding::Complete: break;
+    }
+    return grouped(length);
+}
+
+QString SysexBrokenSaveQuestion(qsizetype broken, qsizetype chosen)
+{
+    QString which;
+    if (chosen == 1)
+        which = QStringLiteral("The message is");
+    else if (broken == chosen)
+        which = QStringLiteral("All %1 messages are").arg(grouped(chosen));
+    else
+        which = QStringLiteral("%1 of the %2 messages are").arg(grouped(broken), grouped(chosen));
+    return which + QStringLiteral(" incomplete or damaged, and a .syx file is meant to hold whole messages.");
 }
 
 QString SysexManufacturerText(const char* message, qsizetype length)

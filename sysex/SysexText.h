@@ -2,14 +2,20 @@
 // The texts that show captured system-exclusive messages: counts, manufacturer, hex and dump lines.
 #pragma once
 
+#include "sysex/SysexIndex.h"
+
 #include <QString>
 #include <QtGlobal>
 
 // What the store holds, e.g. "SysEx: 3 messages, 1,284 bytes"; empty when it holds nothing.
 QString SysexStoreText(qsizetype messages, qsizetype bytes);
 
-// A message's length, e.g. "1,284", with " (incomplete)" when no F7 ended it.
-QString SysexLengthText(qsizetype length, bool complete);
+// A message's length, e.g. "1,284", with " (incomplete)" when no F7 ended it or " (damaged)" when
+// a piece of it was lost.
+QString SysexLengthText(qsizetype length, SysexEnding ending);
+
+// Why a .syx save asks first: "2 of the 5 messages are incomplete or damaged. ..."
+QString SysexBrokenSaveQuestion(qsizetype broken, qsizetype chosen);
 
 // The manufacturer ID after F0 in hex: one byte, or three when the first is 00; the universal IDs
 // 7E and 7F also by name. Empty when the message does not start with F0 and an ID byte.

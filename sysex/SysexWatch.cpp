@@ -42,10 +42,10 @@ void SysexWatch::refresh()
         if (hadAny)
             emit emptied();
     }
-    if (length == m_index.byteCount())
+    if (length == m_index.byteCount() && qsizetype(MIDI->SysexCuts.size()) == m_index.cutCount())
         return;
     const qsizetype firstNew = m_index.messageCount();
-    m_index.extend(MIDI->SysexData.data(), length);
+    m_index.extend(MIDI->SysexData.data(), length, MIDI->SysexCuts);
     emit grew(firstNew);
 }
 

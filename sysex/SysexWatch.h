@@ -31,7 +31,8 @@ public:
 signals:
     // The store was emptied: every message known before is gone.
     void emptied();
-    // Bytes arrived: messages from `firstNew` on are new, and the one before it may have grown.
+    // Bytes or a cut arrived: messages from `firstNew` on are new, and the one before it may have
+    // grown or ended.
     void grew(qsizetype firstNew);
     // The watch is going while it is still whole: whatever reads it goes first.
     void goingAway();

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QShortcut>
@@ -112,7 +113,14 @@ void SysexWindow::showChosen()
 
 void SysexWindow::saveAs()
 {
-    if (m_watch.index().messageCount() == 0)
+    m_watch.refresh();
+    const QList<qsizetype> chosen = chosenMessages();
+    if (chosen.isEmpty())
+        return;
+    const auto broken = std::count_if(chosen.begin(), chosen.end(),
+                                      [this](qsizetype message) { return !m_watch.index().isComplete(message); });
+    BrokenMessages answer = BrokenMessages::LeftOut;
+    if (broken > 0 && !askAboutBroken(broken, chosen.size(), answer))
         return;
     QFileDialog dialog(this, QStringLiteral("Save System Exclusive"), SuggestedSavePath(QStringLiteral("SysEx")),
                        QStringLiteral("System exclusive files (*.syx);;All files (*)"));
@@ -121,10 +129,33 @@ void SysexWindow::saveAs()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     RememberSaveFolder(dialog.selectedFiles().constFirst());
-    saveTo(dialog.selectedFiles().constFirst());
+    saveTo(dialog.selectedFiles().constFirst(), answer);
 }
 
-bool SysexWindow::saveTo(const QString& path)
+bool SysexWindow::askAboutBroken(qsizetype broken, qsizetype chosen, BrokenMessages& answer)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Save System Exclusive"),
+                    SysexBrokenSaveQuestion(broken, chosen), QMessageBox::Cancel, this);
+    // Leaving them out would leave nothing when every chosen message is broken.
+    QPushButton* leaveOut = nullptr;
+    if (broken < chosen) {
+        leaveOut = box.addButton(QStringLiteral("Leave Them Out"), QMessageBox::AcceptRole);
+        leaveOut->setObjectName(QStringLiteral("LeaveOut"));
+    }
+    QPushButton* keep = box.addButton(QStringLiteral("Save As They Are"), QMessageBox::AcceptRole);
+    keep->setObjectName(QStringLiteral("KeepBroken"));
+    box.setDefaultButton(leaveOut ? leaveOut : keep);
+    box.exec();
+    if (leaveOut && box.clickedButton() == leaveOut)
+        answer = BrokenMessages::LeftOut;
+    else if (box.clickedButton() == keep)
+        answer = BrokenMessages::Kept;
+    else
+        return false;
+    return true;
+}
+
+bool SysexWindow::saveTo(const QString& path, BrokenMessages broken)
 {
     m_watch.refresh();
     const SysexIndex& messages = m_watch.index();
@@ -133,6 +164,8 @@ bool SysexWindow::saveTo(const QString& path)
     for (const qsizetype message : chosenMessages()) {
         if (!written)
             break;
+        if (broken == BrokenMessages::LeftOut && !messages.isComplete(message))
+            continue;
         const qsizetype length = messages.lengthOf(message);
         written = file.write(m_watch.bytes() + messages.offsetOf(message), length) == length;
     }

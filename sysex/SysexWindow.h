@@ -23,10 +23,14 @@ public:
     QTreeView* messageList() const { return m_list; }
     SysexHexView* hexView() const { return m_hexView; }
 
-    // Asks for a file and saves the chosen messages to it.
+    // What a .syx file takes of the chosen messages that are incomplete or damaged.
+    enum class BrokenMessages { LeftOut, Kept };
+
+    // Asks for a file and saves the chosen messages to it; chosen messages that are incomplete or
+    // damaged are left out unless the user asks to keep them.
     void saveAs();
     // Writes the chosen messages' raw bytes to `path`, whole or not at all; a failure is shown.
-    bool saveTo(const QString& path);
+    bool saveTo(const QString& path, BrokenMessages broken = BrokenMessages::LeftOut);
     // Puts the chosen messages on the clipboard as hex text, one message a line.
     void copy();
     void clear();
@@ -42,6 +46,8 @@ private:
     // The selected messages in arrival order, or every message when none is selected.
     QList<qsizetype> chosenMessages() const;
     qsizetype byteCountOf(const QList<qsizetype>& messages) const;
+    // Asks what to do with `broken` of the `chosen` messages; false when the user cancels.
+    bool askAboutBroken(qsizetype broken, qsizetype chosen, BrokenMessages& answer);
 
     SysexWatch& m_watch;
     SysexListModel* m_model;

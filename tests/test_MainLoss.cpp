@@ -160,6 +160,8 @@ TEST(LostCountText, GroupsThousandsAndNamesTheSide)
     EXPECT_EQ(LostCountField::describe({5, 6}), "5 lost (input overflow), 6 lost (output overflow)");
     EXPECT_EQ(LostCountField::describe({0, 0, 1}), "1 JACK xrun");
     EXPECT_EQ(LostCountField::describe({0, 2, 1500}), "2 lost (output overflow), 1,500 JACK xruns");
+    EXPECT_EQ(LostCountField::describe({0, 0, 0, 1}), "1 sysex message damaged");
+    EXPECT_EQ(LostCountField::describe({5, 0, 1, 1500}), "5 lost (input overflow), 1,500 sysex messages damaged, 1 JACK xrun");
 }
 
 } // namespace

@@ -11,10 +11,14 @@
 
 namespace {
 
+constexpr auto Whole = SysexEnding::Complete;
+constexpr auto Open = SysexEnding::Incomplete;
+constexpr auto Cut = SysexEnding::Damaged;
+
 struct Found {
     qsizetype offset;
     qsizetype length;
-    bool complete;
+    SysexEnding ending;
     bool operator==(const Found&) const = default;
 };
 
@@ -22,35 +26,42 @@ std::vector<Found> messagesOf(const SysexIndex& index)
 {
     std::vector<Found> found;
     for (qsizetype m = 0; m < index.messageCount(); ++m)
-        found.push_back({index.offsetOf(m), index.lengthOf(m), index.isComplete(m)});
+        found.push_back({index.offsetOf(m), index.lengthOf(m), index.endingOf(m)});
     return found;
 }
 
 struct IndexCase {
     const char* what;
     QByteArray store;
+    std::vector<qsizetype> cuts;
     std::vector<Found> expected;
 };
 
 const IndexCase IndexCases[] = {
-    {"two whole messages", QByteArray::fromHex("f04101f7f07e7f0601f7"), {{0, 4, true}, {4, 6, true}}},
-    {"the last still arriving", QByteArray::fromHex("f04101f7f0430203"), {{0, 4, true}, {4, 4, false}}},
-    {"an F0 before the F7 cuts the message short", QByteArray::fromHex("f04101f04202f7"), {{0, 3, false}, {3, 4, true}}},
-    {"stray bytes between messages", QByteArray::fromHex("f001f70203f002f7"), {{0, 3, true}, {3, 2, false}, {5, 3, true}}},
-    {"a store that starts inside a message", QByteArray::fromHex("0203f7f001f7"), {{0, 3, false}, {3, 3, true}}},
-    {"an empty store", QByteArray(), {}},
+    {"two whole messages", QByteArray::fromHex("f04101f7f07e7f0601f7"), {}, {{0, 4, Whole}, {4, 6, Whole}}},
+    {"the last still arriving", QByteArray::fromHex("f04101f7f0430203"), {}, {{0, 4, Whole}, {4, 4, Open}}},
+    {"an F0 before the F7 cuts the message short", QByteArray::fromHex("f04101f04202f7"), {}, {{0, 3, Open}, {3, 4, Whole}}},
+    {"stray bytes between messages", QByteArray::fromHex("f001f70203f002f7"), {}, {{0, 3, Whole}, {3, 2, Open}, {5, 3, Whole}}},
+    {"a store that starts inside a message", QByteArray::fromHex("0203f7f001f7"), {}, {{0, 3, Open}, {3, 3, Whole}}},
+    {"an empty store", QByteArray(), {}, {}},
+    {"a loss cuts the message it hit", QByteArray::fromHex("f0410102f04202f7"), {4}, {{0, 4, Cut}, {4, 4, Whole}}},
+    {"a cut as the last thing in the store", QByteArray::fromHex("f001f7f0410102"), {7}, {{0, 3, Whole}, {3, 4, Cut}}},
+    // What follows a cut is a message of its own, even without its F0.
+    {"bytes after a cut start anew", QByteArray::fromHex("f0410102030405f7"), {3, 5}, {{0, 3, Cut}, {3, 2, Cut}, {5, 3, Open}}},
 };
 
 TEST(SysexIndex, FindsTheMessagesWhicheverWayTheBytesArrive)
 {
     for (const IndexCase& c : IndexCases) {
-        // Every split of the store into two pieces gives what the whole store gives.
+        // Every split of the store into two pieces gives what the whole store gives, the cuts
+        // read with the bytes they follow or later.
         for (qsizetype split = 0; split <= c.store.size(); ++split) {
             SysexIndex index;
-            index.extend(c.store.constData(), split);
-            index.extend(c.store.constData(), c.store.size());
+            index.extend(c.store.constData(), split, c.cuts);
+            index.extend(c.store.constData(), c.store.size(), c.cuts);
             EXPECT_EQ(messagesOf(index), c.expected) << c.what << ", split at " << split;
             EXPECT_EQ(index.byteCount(), c.store.size()) << c.what;
+            EXPECT_EQ(index.cutCount(), qsizetype(c.cuts.size())) << c.what;
         }
     }
 }
@@ -60,11 +71,11 @@ TEST(SysexIndex, ByteByByteTheLastMessageGrowsAndCompletesInPlace)
     const QByteArray store = QByteArray::fromHex("f0410203f7");
     SysexIndex index;
     for (qsizetype length = 1; length < store.size(); ++length) {
-        index.extend(store.constData(), length);
-        EXPECT_EQ(messagesOf(index), (std::vector<Found>{{0, length, false}}));
+        index.extend(store.constData(), length, {});
+        EXPECT_EQ(messagesOf(index), (std::vector<Found>{{0, length, Open}}));
     }
-    index.extend(store.constData(), store.size());
-    EXPECT_EQ(messagesOf(index), (std::vector<Found>{{0, 5, true}}));
+    index.extend(store.constData(), store.size(), {});
+    EXPECT_EQ(messagesOf(index), (std::vector<Found>{{0, 5, Whole}}));
 
     index.clear();
     EXPECT_EQ(index.messageCount(), 0);
@@ -77,8 +88,12 @@ TEST(SysexText, StoreCountsLengthsAndManufacturers)
     EXPECT_EQ(SysexStoreText(1, 1), "SysEx: 1 message, 1 byte");
     EXPECT_EQ(SysexStoreText(3, 1284), "SysEx: 3 messages, 1,284 bytes");
     EXPECT_EQ(SysexStoreText(1600, 104857600), "SysEx: 1,600 messages, 104,857,600 bytes");
-    EXPECT_EQ(SysexLengthText(1284, true), "1,284");
-    EXPECT_EQ(SysexLengthText(256, false), "256 (incomplete)");
+    EXPECT_EQ(SysexLengthText(1284, Whole), "1,284");
+    EXPECT_EQ(SysexLengthText(256, Open), "256 (incomplete)");
+    EXPECT_EQ(SysexLengthText(41600000, Cut), "41,600,000 (damaged)");
+    EXPECT_EQ(SysexBrokenSaveQuestion(1, 1), "The message is incomplete or damaged, and a .syx file is meant to hold whole messages.");
+    EXPECT_EQ(SysexBrokenSaveQuestion(3, 3), "All 3 messages are incomplete or damaged, and a .syx file is meant to hold whole messages.");
+    EXPECT_EQ(SysexBrokenSaveQuestion(2, 1500), "2 of the 1,500 messages are incomplete or damaged, and a .syx file is meant to hold whole messages.");
 
     struct Case {
         QByteArray message;

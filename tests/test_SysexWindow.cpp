@@ -2,8 +2,10 @@
 // The "System Exclusive" window and the status field against the real sysex store, fed through
 // the virtual driver and the monitor window's own notification path.
 #include "midi/DI_ZAVI_Vurezed.h"
+#include "eventlist/EventList.h"
 #include "monitor/Main.h"
 #include "sysex/SysexHexView.h"
+#include "sysex/SysexListModel.h"
 #include "sysex/SysexStatusField.h"
 #include "sysex/SysexWindow.h"
 #include "widgets/BitBtn.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -105,7 +108,7 @@ private:
 
 class SysexWindowTest : public ::testing::Test {
 protected:
-    SysexWindowTest()
+    explicit SysexWindowTest(size_t ringCapacity = InputRings::RecordCapacity) : devices(ringCapacity)
     {
         devices.addInputDevice("Synth In");
         devices.addOutputDevice("Synth Out");
@@ -378,6 +381,104 @@ TEST_F(SysexWindowTest, CopyGivesHexLinesAndOffersSaveForTooManyBytes)
     window->findChild<QPushButton*>("SysexCopy")->click();
     EXPECT_EQ(question, "The messages hold 1,000,018 bytes, too many to copy as text. Save them to a file instead?");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "untouched");
+}
+
+// Rings with room for 1,024 sysex bytes, and a test that sends without letting the window drain
+// them: the overflow a stalled window meets.
+class SysexOverflowTest : public SysexWindowTest {
+protected:
+    SysexOverflowTest() : SysexWindowTest(256) {}
+
+    void waitForLost(const QString& text)
+    {
+        auto* lost = form->findChild<QLabel*>("LostCount");
+        ASSERT_TRUE(lost);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lost->text() == text; }, 5000))
+            << "the lost field shows " << lost->text().toStdString() << ", not " << text.toStdString();
+    }
+
+    static QString lengthText(SysexWindow* window, int row)
+    {
+        return window->messageList()->model()->index(row, SysexListModel::Length).data().toString();
+    }
+};
+
+TEST_F(SysexOverflowTest, AMessageThatLostAPieceEndsThereAsDamagedAndIsLeftOutOfSyxFiles)
+{
+    Bytes firstPiece = sysex(0x41, 600);
+    firstPiece.pop_back(); // the message goes on in the next events
+    const Bytes middle(600, 0x11);
+    Bytes last(100, 0x22);
+    last.push_back(0xF7);
+    devices.sendInput(0, firstPiece);
+    devices.sendInput(0, middle); // finds the ring full
+    devices.sendInput(0, last);   // fits, but belongs to the damaged message
+    devices.sendInput(0, IdentityRequest);
+    devices.sendInput(0, sysex(0x43, 1100)); // larger than the ring: lost whole
+    devices.sendInput(0, {0x90, 0x3C, 0x40});
+
+    waitForField("SysEx: 2 messages, 605 bytes");
+    waitForLost("2 sysex messages damaged");
+    EXPECT_EQ(form->EventsList->RowCount(), 1);
+    EXPECT_EQ(QByteArray(MIDI->SysexData.data(), qsizetype(MIDI->SysexData.size())),
+              joined({&firstPiece, &IdentityRequest}));
+
+    SysexWindow* window = openWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(lengthText(window, 0), "599 (damaged)");
+    EXPECT_EQ(lengthText(window, 1), "6");
+
+    QTemporaryDir folder;
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+    };
+    select(window, {});
+    QString question;
+    QTimer::singleShot(0, window, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        question = box->text();
+        QTimer::singleShot(0, window, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            dialog->selectFile(folder.filePath("whole.syx"));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        box->findChild<QPushButton*>("LeaveOut")->click();
+    });
+    window->findChild<QPushButton*>("SysexSaveAs")->click();
+    EXPECT_EQ(question, "1 of the 2 messages are incomplete or damaged, and a .syx file is meant to hold whole messages.");
+    EXPECT_EQ(read(folder.filePath("whole.syx")), joined({&IdentityRequest}));
+
+    ASSERT_TRUE(window->saveTo(folder.filePath("asked.syx"), SysexWindow::BrokenMessages::Kept));
+    EXPECT_EQ(read(folder.filePath("asked.syx")), joined({&firstPiece, &IdentityRequest}));
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_F(SysexOverflowTest, AFullStoreRefusesWhatWouldPassItsBoundAndCountsTheMessages)
+{
+    MIDI->SysexBound = 700;
+    Bytes open = sysex(0x41, 600);
+    open.pop_back();
+    receive({&open}, "SysEx: 1 message, 599 bytes");
+    // The rest of the open message and a whole one after it pass the bound.
+    Bytes rest(199, 0x01);
+    rest.push_back(0xF7);
+    const Bytes tooLong = sysex(0x43, 200);
+    devices.sendInput(0, rest);
+    devices.sendInput(0, tooLong);
+    waitForLost("2 sysex messages damaged");
+    // Refused until the store is cleared, even what would fit.
+    devices.sendInput(0, IdentityRequest);
+    waitForLost("3 sysex messages damaged");
+    EXPECT_EQ(MIDI->SysexLength, 599);
+
+    SysexWindow* window = openWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(lengthText(window, 0), "599 (damaged)");
+    window->findChild<QPushButton*>("SysexClear")->click();
+    receive({&IdentityRequest}, "SysEx: 1 message, 6 bytes");
 }
 
 } // namespace
