@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QStatusBar>
@@ -157,6 +158,9 @@ void TForm1::FormCreate(QObject*)
 
     for (const ColumnSpec& column : kColumns)
         EventsList->AddColumn(QString::fromUtf16(column.caption), column.width, column.optional);
+    // Switched on, the times stand beside the row number, in view without scrolling the fixed-width list.
+    EventsList->Header()->moveSection(EventsList->Header()->visualIndex(TimeColumn), 2);
+    EventsList->Header()->moveSection(EventsList->Header()->visualIndex(DeltaColumn), 3);
     const int timeColumns = ReadIntegerSetting(TimeColumnsValueName, TimeColumnsDefault);
     for (int column : {TimeColumn, DeltaColumn})
         EventsList->SetColumnShown(column, (timeColumns & TimeColumnBit(column)) != 0);

@@ -129,13 +129,15 @@ TEST_F(TimeColumns, AreHiddenUntilSwitchedOnInTheHeaderMenuAndTheChoiceIsStored)
     EXPECT_EQ(ReadIntegerSetting(TimeColumnsValueName, -1), 1);
     pickInHeaderMenu("Delta");
     EXPECT_EQ(ReadIntegerSetting(TimeColumnsValueName, -1), 3);
+    // In view without scrolling the list sideways.
+    EXPECT_LE(list.Header()->sectionPosition(DeltaColumn) + list.Header()->sectionSize(DeltaColumn),
+              list.viewport()->width());
 
     list.CopySelection();
     const QStringList lines = QApplication::clipboard()->text().split('\n');
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].startsWith("2\t"));
-    EXPECT_TRUE(lines[0].endsWith("\t1.502000\t2.000")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].endsWith("\t1.500000\t")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[0].startsWith("2\t1.502000\t2.000\tx90 ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("1\t1.500000\t\tx90 ")) << lines[1].toStdString();
 
     pickInHeaderMenu("Time");
     EXPECT_EQ(ReadIntegerSetting(TimeColumnsValueName, -1), 2);

@@ -24,85 +24,88 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 // A message of `length` bytes from F0 to F7 with manufacturer `id` and counting data bytes.
-Bytes Sysex(unsigned char Id, size_t Length)
+Bytes sysexMessage(unsigned char id, size_t length)
 {
-    Bytes Message(Length);
-    Message.front() = 0xF0;
-    Message[1] = Id;
-    for (size_t I = 2; I + 1 < Length; ++I)
-        Message[I] = static_cast<unsigned char>(I % 0x80);
-    Message.back() = 0xF7;
-    return Message;
+    Bytes message(length);
+    message.front() = 0xF0;
+    message[1] = id;
+    for (size_t i = 2; i + 1 < length; ++i)
+        message[i] = static_cast<unsigned char>(i % 0x80);
+    message.back() = 0xF7;
+    return message;
 }
 
 // Holds back the driver's sysex buffers after the first one, so that a message stays half-arrived.
 class HoldBackAfterFirstBuffer : public QObject {
 protected:
-    bool eventFilter(QObject*, QEvent* Event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
-        if (Event->type() != MidiNotifyEvent::eventType()
-            || static_cast<MidiNotifyEvent*>(Event)->message() != mm::MM_MIM_LONGDATA)
+        if (event->type() != MidiNotifyEvent::eventType()
+            || static_cast<MidiNotifyEvent*>(event)->message() != mm::MM_MIM_LONGDATA)
             return false;
-        return Passed++ > 0;
+        return m_passed++ > 0;
     }
 
 private:
-    int Passed = 0;
+    int m_passed = 0;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication App(argc, argv);
+    QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: picture_sysex <picture.png>\n");
         return 2;
     }
-    TempSettings Settings;
-    VirtualMidiDevices Devices;
-    Devices.addInputDevice(QStringLiteral("Synth In"));
-    Devices.addOutputDevice(QStringLiteral("Synth Out"));
+    TempSettings settings;
+    VirtualMidiDevices devices;
+    devices.addInputDevice(QStringLiteral("Synth In"));
+    devices.addOutputDevice(QStringLiteral("Synth Out"));
     WriteIntegerSetting(MidiInPortValueName, 0);
     WriteIntegerSetting(MidiOutPortValueName, 0);
-    MidiUnit Unit(Devices);
-    TForm1 Form;
-    Form1 = &Form;
-    Form.show();
-    Form.btnRun->click();
+    MidiUnit unit(devices);
+    TForm1 form;
+    Form1 = &form;
+    form.show();
+    form.btnRun->click();
 
-    const std::vector<Bytes> Complete{
+    const std::vector<Bytes> complete{
         {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7},
-        Sysex(0x41, 600),
+        sysexMessage(0x41, 600),
         {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7},
         {0xF0, 0x00, 0x20, 0x33, 0x01, 0x48, 0x65, 0x6C, 0x6C, 0x6F, 0xF7},
-        Sysex(0x43, 1034),
+        sysexMessage(0x43, 1034),
         {0xF0, 0x7F, 0x7F, 0x06, 0x02, 0xF7},
     };
-    for (const Bytes& Message : Complete)
-        Devices.sendInput(0, Message);
+    // A dump requested message by message, a little over a second apart.
+    quint64 arrivalUs = 0;
+    for (const Bytes& message : complete)
+        devices.sendInput(0, message, arrivalUs += 1'234'567);
     QTest::qWait(200);
-    HoldBackAfterFirstBuffer Gate;
-    Form.installEventFilter(&Gate);
-    Devices.sendInput(0, Sysex(0x42, 600));
+    HoldBackAfterFirstBuffer gate;
+    form.installEventFilter(&gate);
+    devices.sendInput(0, sysexMessage(0x42, 600), arrivalUs += 1'234'567);
     QTest::qWait(200);
 
-    QApplication::setActiveWindow(&Form);
-    if (!QTest::qWaitForWindowActive(&Form)) {
+    QApplication::setActiveWindow(&form);
+    if (!QTest::qWaitForWindowActive(&form)) {
         std::fprintf(stderr, "picture_sysex: the monitor window did not become active\n");
         return 1;
     }
-    QTest::keyClick(&Form, Qt::Key_E, Qt::ControlModifier);
-    auto* Window = Form.findChild<SysexWindow*>();
-    if (!Window || !Window->isVisible()) {
+    QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
+    auto* window = form.findChild<SysexWindow*>();
+    if (!window || !window->isVisible()) {
         std::fprintf(stderr, "picture_sysex: the System Exclusive window did not open\n");
         return 1;
     }
-    Window->messageList()->setCurrentIndex(Window->messageList()->model()->index(4, 0));
+    window->messageList()->selectionModel()->setCurrentIndex(
+        window->messageList()->model()->index(4, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     QTest::qWait(100);
-    const bool Saved = Window->grab().save(QString::fromLocal8Bit(argv[1]));
-    Form.btnRun->click();
-    Form.removeEventFilter(&Gate);
+    const bool saved = window->grab().save(QString::fromLocal8Bit(argv[1]));
+    form.btnRun->click();
+    form.removeEventFilter(&gate);
     Form1 = nullptr;
-    return Saved ? 0 : 1;
+    return saved ? 0 : 1;
 }
