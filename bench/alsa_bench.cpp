@@ -183,7 +183,7 @@ int main(int argc, char** argv)
         const bool dumpOk = WaitFor([&] { return dumped.count() - dumpedBefore == count; }, SettleMilliseconds);
         std::printf("rate=%ld offered=%.0f sent=%ld listed=%ld echoed=%ld dumped=%ld monitor=%s aseqdump=%s\n", rate,
                     offered, count, listed(), echoes.received() - echoesBefore, dumped.count() - dumpedBefore,
-                    monitorOk ? "ok" : "lost", dumpOk ? "ok" : "lost");
+                    monitorOk ? "ok" : "lost/late", dumpOk ? "ok" : "lost/late");
         std::fflush(stdout);
         monitorFailed = monitorFailed || !monitorOk;
         dumpFailed = dumpFailed || !dumpOk;
