@@ -303,8 +303,9 @@ private:
     {
         auto* connection = static_cast<Connection*>(self);
         jack_client_t* client = connection->m_client;
-        if (!connected || !jack_port_is_mine(client, jack_port_by_id(client, a))
-            || !jack_port_is_mine(client, jack_port_by_id(client, b)))
+        const jack_port_t* first = jack_port_by_id(client, a);
+        const jack_port_t* second = jack_port_by_id(client, b);
+        if (!connected || !first || !second || !jack_port_is_mine(client, first) || !jack_port_is_mine(client, second))
             return;
         connection->m_calls->post([weak = connection->weak_from_this(), a, b] {
             if (const auto alive = weak.lock())
