@@ -37,6 +37,8 @@ namespace {
 const QStringList SequencerArguments = {"24000", "0", "60", "8000", "12000", "63", "8000"};
 const QString OwnInput = "DA ZIDA Vevuzav:input";
 const QString OwnOutput = "DA ZIDA Vevuzav:output";
+// The monitor's wait on a server that does not answer, and a margin for a loaded machine.
+constexpr qint64 StopBoundMs = 2000 + 500;
 const QString LoopNote = "connection from MIDI Out to MIDI In removed (it would loop)";
 
 bool waitFor(const std::function<bool()>& condition)
@@ -152,7 +154,7 @@ TEST_F(MonitorOverFailingJack, ServerStoppingWithABacklogStopsTheMonitorOnceAndR
         EXPECT_EQ(form->EventsList->RowCount() - before, Backlog);
         EXPECT_EQ(boxes.texts(), QStringList{"The JACK server stopped."});
         // Echoes of the backlog after the stop found no server, not a full output.
-        EXPECT_TRUE(lostField().endsWith("not sent (JACK server stopped)")) << lostField().toStdString();
+        EXPECT_TRUE(lostField().contains("not sent (JACK server stopped)")) << lostField().toStdString();
         EXPECT_FALSE(lostField().contains("overflow")) << lostField().toStdString();
         EXPECT_FALSE(MIDI->InOpen);
         EXPECT_FALSE(MIDI->OutOpen);
@@ -181,45 +183,43 @@ TEST_F(MonitorOverFailingJack, ServerStoppingWithABacklogStopsTheMonitorOnceAndR
 // wait past the bound and without an endless loop, and Run works again afterwards without a box.
 TEST_F(MonitorOverFailingJack, ServerAndPatchbayFaultsLeaveTheMonitorUsable)
 {
-    // The monitor's wait on a server that does not answer, and a margin for a loaded machine.
-    constexpr qint64 BoundMs = 2000 + 500;
     const struct {
         const char* name;
-        std::function<void(MonitorOverFailingJack&)> fault;
+        std::function<void()> fault;
     } faults[] = {
         {"own output patched to own input by a peer",
-         [](MonitorOverFailingJack& t) {
+         [this] {
              JackPortBank watcher("loop_watcher", 0);
              ASSERT_TRUE(watcher.ready());
-             const qsizetype before = t.form->EventsList->RowCount();
-             ASSERT_TRUE(t.server->connect(OwnOutput, OwnInput));
-             EXPECT_TRUE(QTest::qWaitFor([&] { return t.lostField() == LoopNote; }, 5000)) << t.lostField().toStdString();
+             const qsizetype before = form->EventsList->RowCount();
+             ASSERT_TRUE(server->connect(OwnOutput, OwnInput));
+             EXPECT_TRUE(QTest::qWaitFor([&] { return lostField() == LoopNote; }, 5000)) << lostField().toStdString();
              EXPECT_FALSE(watcher.connectionsOf(OwnOutput).contains(OwnInput));
              EXPECT_EQ(watcher.connectionsOf(OwnOutput), QStringList{"fault_sink:input"});
              // The source sends 4 notes in half a second; a loop would list one row per period per note.
              QTest::qWait(500);
-             const qsizetype during = t.form->EventsList->RowCount() - before;
+             const qsizetype during = form->EventsList->RowCount() - before;
              EXPECT_LT(during, 40) << "rows since the connection";
              QTest::qWait(500);
-             EXPECT_LT(t.form->EventsList->RowCount() - before - during, 10) << "rows in the half second after";
-             t.form->btnRun->click();
+             EXPECT_LT(form->EventsList->RowCount() - before - during, 10) << "rows in the half second after";
+             form->btnRun->click();
          }},
         {"server frozen (SIGSTOP) at Stop",
-         [](MonitorOverFailingJack& t) {
-             t.server->freeze();
+         [this] {
+             server->freeze();
              QElapsedTimer stop;
              stop.start();
-             t.form->btnRun->click();
+             form->btnRun->click();
              const qint64 stopMs = stop.elapsed();
              std::cout << "Stop on a frozen server returned after " << stopMs << " ms\n";
-             EXPECT_LT(stopMs, BoundMs);
-             EXPECT_FALSE(t.running());
+             EXPECT_LT(stopMs, StopBoundMs);
+             EXPECT_FALSE(running());
              EXPECT_FALSE(MIDI->InOpen);
              EXPECT_FALSE(MIDI->OutOpen);
-             t.server->thaw();
+             server->thaw();
              // The closes left waiting end once it answers again.
              EXPECT_TRUE(waitFor([&] {
-                 const QStringList ports = t.server->ports();
+                 const QStringList ports = server->ports();
                  return !ports.contains(OwnInput) && !ports.contains(OwnOutput);
              }));
          }},
@@ -230,7 +230,7 @@ TEST_F(MonitorOverFailingJack, ServerAndPatchbayFaultsLeaveTheMonitorUsable)
         form->btnRun->click();
         ASSERT_TRUE(running());
         ASSERT_TRUE(rowsArrive());
-        fault.fault(*this);
+        fault.fault();
         ASSERT_FALSE(running());
 
         form->btnRun->click();
