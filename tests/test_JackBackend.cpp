@@ -456,6 +456,12 @@ TEST_F(JackDriver, AFrozenServerHoldsAnOpenOrACloseNoLongerThanTheBound)
     openPorts();
     player->play({{{0x90, 0x3C, 0x64}}});
     EXPECT_TRUE(QTest::qWaitFor([&] { return monitor->rows.size() == 1 && recorder->count() == 1; }, 5000));
+    closePorts();
+
+    // The program ending on a frozen server: its client closes once the server answers again.
+    server->freeze();
+    EXPECT_LT(timed([&] { backend.reset(); }), BoundMs);
+    server->thaw();
 }
 
 TEST_F(JackDriver, TheProcessThreadAllocatesNothingDuringABurst)
