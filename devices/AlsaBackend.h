@@ -33,9 +33,8 @@ public:
     std::unique_ptr<MidiInputPort> openInput(const MidiPortInfo& port, MidiInputSink& sink) override;
     std::unique_ptr<MidiOutputPort> openOutput(const MidiPortInfo& port) override;
     quint64 droppedInputCount() override;
+    quint64 cutLoopCount() override;
 
-    // Connections someone made from an output of ours to an input of ours, taken away again.
-    quint64 cutLoopCount();
     // Our client's number on the sequencer; -1 while there is none.
     int clientId();
 

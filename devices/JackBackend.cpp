@@ -3,6 +3,8 @@
 // carries the ports we open; its process callback only copies bytes.
 #include "devices/JackBackend.h"
 
+#include "devices/ServerCalls.h"
+
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
@@ -23,6 +25,8 @@ namespace {
 constexpr size_t RouteCount = 8;
 // Thru: two seconds at 500,000 messages a second, each a length byte and up to three bytes.
 constexpr size_t OutputRingSize = size_t(1) << 22;
+// The longest the UI thread waits on the server: a frozen one (stopped, swapped out) answers never.
+constexpr std::chrono::milliseconds ServerBound{2000};
 
 void ignoreJackMessage(const char*) {}
 
@@ -56,35 +60,45 @@ void withdraw(std::array<std::atomic<Route*>, RouteCount>& table, Route* route)
         slot.compare_exchange_strong(expected, nullptr);
     }
 }
+
+// A connection from an output of this client to an input of this client: every echo would come
+// back as input and be echoed again, without end.
+bool isOwnLoop(jack_client_t* client, const jack_port_t* source, const jack_port_t* destination)
+{
+    return source && destination && jack_port_is_mine(client, source) && jack_port_is_mine(client, destination)
+        && (jack_port_flags(source) & JackPortIsOutput) && (jack_port_flags(destination) & JackPortIsInput);
+}
 }
 
 // One client of one server. Ports hold it, so it closes when the last of them and the backend
 // let go; the server may have stopped long before.
-class JackBackend::Connection {
+class JackBackend::Connection : public std::enable_shared_from_this<Connection> {
 public:
-    static std::shared_ptr<Connection> open()
+    // On the server calls' thread, as every call of ours that waits on the server. The client is
+    // closed there too, once the last holder lets go.
+    static std::shared_ptr<Connection> open(const std::shared_ptr<ServerCalls>& calls)
     {
         jack_status_t status;
         jack_client_t* client = jack_client_open(ClientName, JackNoStartServer, &status);
         if (!client)
             return nullptr;
-        auto connection = std::make_shared<Connection>(client);
+        std::shared_ptr<Connection> connection(new Connection(client, calls),
+                                               [calls](Connection* gone) { calls->post([gone] { delete gone; }); });
         connection->m_rate.store(jack_get_sample_rate(client));
         jack_set_sample_rate_callback(client, &Connection::rateChanged, connection.get());
         jack_set_process_callback(client, &Connection::process, connection.get());
         jack_on_shutdown(client, &Connection::shutdown, connection.get());
         jack_set_xrun_callback(client, &Connection::xrun, connection.get());
+        jack_set_port_connect_callback(client, &Connection::portConnected, connection.get());
         if (jack_activate(client) != 0)
             return nullptr;
         return connection;
     }
 
-    explicit Connection(jack_client_t* client) : m_client(client) {}
-    ~Connection()
+    Connection(jack_client_t* client, std::shared_ptr<ServerCalls> calls) : m_client(client), m_calls(std::move(calls))
     {
-        if (m_client)
-            jack_client_close(m_client);
     }
+    ~Connection() { closeClient(); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -103,21 +117,45 @@ public:
     }
     quint64 xruns() const { return m_xruns.load(std::memory_order_relaxed); }
 
+    quint64 cutLoops() const { return m_cutLoops.load(std::memory_order_relaxed); }
+
+    // UI thread: the calls that wait on the server, each given at most the bound. Null or false
+    // when the server refused, or did not answer in time.
+    jack_port_t* registerPort(const char* name, unsigned long flags)
+    {
+        jack_client_t* client = m_client;
+        return m_calls
+            ->run<jack_port_t*>([client, name = std::string(name), flags] { return registerFreeName(client, name, flags); },
+                                [client](jack_port_t*& late) {
+                                    if (late)
+                                        jack_port_unregister(client, late);
+                                })
+            .value_or(nullptr);
+    }
+    bool connect(const char* source, const char* destination)
+    {
+        jack_client_t* client = m_client;
+        return m_calls
+            ->run<bool>([client, source = std::string(source), destination = std::string(destination)] {
+                return jack_connect(client, source.c_str(), destination.c_str()) == 0;
+            })
+            .value_or(false);
+    }
     // A client whose server stopped may only be closed.
     void unregister(jack_port_t* port)
     {
-        if (!serverGone())
-            jack_port_unregister(m_client, port);
+        if (serverGone())
+            return;
+        jack_client_t* client = m_client;
+        m_calls->run<bool>([client, port] { return jack_port_unregister(client, port) == 0; });
     }
 
     // UI thread, as a port closes. A client whose server stopped is closed at once: libjack
     // crashed closing it once this process had opened a client of the next server.
     void closeIfServerGone()
     {
-        if (serverGone() && m_client) {
-            jack_client_close(m_client);
-            m_client = nullptr;
-        }
+        if (serverGone())
+            m_calls->run<bool>([this] { return closeClient(); });
     }
 
     bool add(InputRoute* route) { return publish(m_inputs, route); }
@@ -136,6 +174,26 @@ public:
     }
 
 private:
+    // Registers a port of ours under the first free name: "input", then "input 2", ...
+    static jack_port_t* registerFreeName(jack_client_t* client, const std::string& name, unsigned long flags)
+    {
+        for (size_t n = 1; n <= RouteCount; ++n) {
+            const std::string full = n == 1 ? name : name + " " + std::to_string(n);
+            if (jack_port_t* port = jack_port_register(client, full.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0))
+                return port;
+        }
+        return nullptr;
+    }
+
+    // The server calls' thread alone touches the client once its server stopped.
+    bool closeClient()
+    {
+        if (m_client)
+            jack_client_close(m_client);
+        m_client = nullptr;
+        return true;
+    }
+
     // Every callback that started before this call has ended. A callback never waits, so this
     // ends too, also when the server has gone.
     void waitForCallbacks() const
@@ -239,29 +297,47 @@ private:
         return 0;
     }
 
+    // JACK's notification thread: someone connected two ports. One from our output to our input
+    // is taken away on the server calls' thread (no callback may call the server).
+    static void portConnected(jack_port_id_t a, jack_port_id_t b, int connected, void* self)
+    {
+        auto* connection = static_cast<Connection*>(self);
+        jack_client_t* client = connection->m_client;
+        const jack_port_t* first = jack_port_by_id(client, a);
+        const jack_port_t* second = jack_port_by_id(client, b);
+        if (!connected || !first || !second || !jack_port_is_mine(client, first) || !jack_port_is_mine(client, second))
+            return;
+        connection->m_calls->post([weak = connection->weak_from_this(), a, b] {
+            if (const auto alive = weak.lock())
+                alive->cutLoop(a, b);
+        });
+    }
+
+    void cutLoop(jack_port_id_t a, jack_port_id_t b)
+    {
+        if (serverGone() || !m_client)
+            return;
+        const jack_port_t* source = jack_port_by_id(m_client, a);
+        const jack_port_t* destination = jack_port_by_id(m_client, b);
+        if (source && (jack_port_flags(source) & JackPortIsInput))
+            std::swap(source, destination);
+        if (isOwnLoop(m_client, source, destination)
+            && jack_disconnect(m_client, jack_port_name(source), jack_port_name(destination)) == 0)
+            m_cutLoops.fetch_add(1, std::memory_order_relaxed);
+    }
+
     jack_client_t* m_client;
+    std::shared_ptr<ServerCalls> m_calls;
     std::array<std::atomic<InputRoute*>, RouteCount> m_inputs{};
     std::array<std::atomic<OutputRoute*>, RouteCount> m_outputs{};
     std::atomic<std::uint64_t> m_entered{0};
     std::atomic<std::uint64_t> m_left{0};
     std::atomic<bool> m_serverGone{false};
     std::atomic<quint64> m_xruns{0};
+    std::atomic<quint64> m_cutLoops{0};
     std::atomic<quint64> m_cycleFrame{0};
     std::atomic<quint32> m_rate{0};
 };
-
-namespace {
-// Registers a port of ours under the first free name: "input", then "input 2", ...
-jack_port_t* registerPort(jack_client_t* client, const char* name, unsigned long flags)
-{
-    for (size_t n = 1; n <= RouteCount; ++n) {
-        const std::string full = n == 1 ? std::string(name) : std::string(name) + " " + std::to_string(n);
-        if (jack_port_t* port = jack_port_register(client, full.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0))
-            return port;
-    }
-    return nullptr;
-}
-}
 
 class JackBackend::InputPort : public MidiInputPort {
 public:
@@ -313,29 +389,41 @@ public:
         jack_ringbuffer_write(m_route.ring, reinterpret_cast<const char*>(record), size + 1);
         return true;
     }
+    bool serverStopped() const override { return m_connection->serverGone(); }
 
 private:
     std::shared_ptr<Connection> m_connection;
     OutputRoute m_route;
 };
 
-JackBackend::JackBackend()
+JackBackend::JackBackend() : m_calls(std::make_shared<ServerCalls>(ServerBound))
 {
     // Without a server libjack would print on every listing.
     jack_set_error_function(&ignoreJackMessage);
     jack_set_info_function(&ignoreJackMessage);
 }
 
-JackBackend::~JackBackend() = default;
+JackBackend::~JackBackend()
+{
+    // The client closes on the server calls' thread: it is given the bound to do so.
+    m_connection.reset();
+    m_calls->finish();
+}
 
 std::shared_ptr<JackBackend::Connection> JackBackend::connection()
 {
     if (m_connection && m_connection->serverGone()) {
         m_pastXruns += m_connection->xruns();
+        m_pastCutLoops += m_connection->cutLoops();
         m_connection.reset();
     }
-    if (!m_connection)
-        m_connection = Connection::open();
+    // A server that has not answered yet is not asked again meanwhile.
+    if (m_calls->notAnswering())
+        return nullptr;
+    if (!m_connection) {
+        m_connection = m_calls->run<std::shared_ptr<Connection>>([calls = m_calls] { return Connection::open(calls); })
+                           .value_or(nullptr);
+    }
     return m_connection;
 }
 
@@ -362,6 +450,11 @@ quint64 JackBackend::xrunCount()
     return m_pastXruns + (m_connection ? m_connection->xruns() : 0);
 }
 
+quint64 JackBackend::cutLoopCount()
+{
+    return m_pastCutLoops + (m_connection ? m_connection->cutLoops() : 0);
+}
+
 std::vector<MidiPortInfo> JackBackend::inputPorts()
 {
     return ports(JackPortIsOutput);
@@ -377,11 +470,11 @@ std::unique_ptr<MidiInputPort> JackBackend::openInput(const MidiPortInfo& port, 
     const auto current = connection();
     if (!current)
         return nullptr;
-    jack_port_t* own = registerPort(current->client(), "input", JackPortIsInput);
+    jack_port_t* own = current->registerPort("input", JackPortIsInput);
     if (!own)
         return nullptr;
     auto input = std::make_unique<InputPort>(current, own, sink);
-    if (!input->start() || jack_connect(current->client(), port.key.c_str(), jack_port_name(own)) != 0)
+    if (!input->start() || !current->connect(port.key.c_str(), jack_port_name(own)))
         return nullptr;
     return input;
 }
@@ -391,11 +484,11 @@ std::unique_ptr<MidiOutputPort> JackBackend::openOutput(const MidiPortInfo& port
     const auto current = connection();
     if (!current)
         return nullptr;
-    jack_port_t* own = registerPort(current->client(), "output", JackPortIsOutput);
+    jack_port_t* own = current->registerPort("output", JackPortIsOutput);
     if (!own)
         return nullptr;
     auto output = std::make_unique<OutputPort>(current, own);
-    if (!output->start() || jack_connect(current->client(), jack_port_name(own), port.key.c_str()) != 0)
+    if (!output->start() || !current->connect(jack_port_name(own), port.key.c_str()))
         return nullptr;
     return output;
 }

@@ -7,10 +7,15 @@
 
 #include <memory>
 
+class ServerCalls;
+
 // Our client appears to other programs as ClientName, with the ports "input" and "output"
 // while they are open. No server is ever started: without one, the lists are empty, and the
 // next listing tries again. When the server stops, every open input's sink is told lost() and
-// outputs refuse what they are sent.
+// outputs refuse what they are sent. Every call that waits on the server runs on a thread of its
+// own, and the UI thread waits for it at most two seconds: a frozen server fails an open and
+// leaves a close to end once it answers again. A connection that someone makes from our output
+// to our input is taken away again.
 class JackBackend : public MidiBackend {
 public:
     static constexpr const char* ClientName = "DA ZIDA Vevuzav";
@@ -25,6 +30,7 @@ public:
     std::unique_ptr<MidiInputPort> openInput(const MidiPortInfo& port, MidiInputSink& sink) override;
     std::unique_ptr<MidiOutputPort> openOutput(const MidiPortInfo& port) override;
     quint64 xrunCount() override;
+    quint64 cutLoopCount() override;
 
 private:
     class Connection;
@@ -36,7 +42,10 @@ private:
     std::shared_ptr<Connection> connection();
     std::vector<MidiPortInfo> ports(unsigned long flags);
 
+    // First: it outlives the clients, which close on its thread.
+    std::shared_ptr<ServerCalls> m_calls;
     std::shared_ptr<Connection> m_connection;
     // Those of the clients of servers that stopped.
     quint64 m_pastXruns = 0;
+    quint64 m_pastCutLoops = 0;
 };

@@ -57,6 +57,8 @@ public:
     virtual ~MidiOutputPort() = default;
     // Never waits: false when the bytes were dropped (no room, or the port is gone).
     virtual bool send(const unsigned char* bytes, size_t size) = 0;
+    // True once the port can send nothing ever again: its API's server stopped.
+    virtual bool serverStopped() const { return false; }
 };
 
 class MidiBackend {
@@ -78,4 +80,7 @@ public:
     // Received messages the API itself dropped before they reached us (a queue of the ALSA
     // sequencer that overflowed), since this backend was made.
     virtual quint64 droppedInputCount() { return 0; }
+    // Connections someone made from an output of ours to an input of ours, which would loop every
+    // echo, and which the backend took away again, since it was made.
+    virtual quint64 cutLoopCount() { return 0; }
 };

@@ -186,16 +186,17 @@ MMRESULT SystemMidiDevices::outShortMsg(HMIDIOUT handle, quint32 packed, int len
                                     static_cast<unsigned char>(packed >> 16)};
     if (it->second->send(bytes, size_t(length)))
         return MMSYSERR_NOERROR;
-    ++m_outLost;
+    ++(it->second->serverStopped() ? m_outServerStopped : m_outLost);
     return MMSYSERR_ERROR;
 }
 
 DeliveryLosses SystemMidiDevices::losses()
 {
-    DeliveryLosses losses{m_hub.lostCount(), m_outLost, 0, m_hub.damagedSysexCount()};
+    DeliveryLosses losses{m_hub.lostCount(), m_outLost, 0, m_outServerStopped, 0, m_hub.damagedSysexCount()};
     for (const auto& backend : m_backends) {
         losses.input += backend->droppedInputCount();
         losses.xruns += backend->xrunCount();
+        losses.loopsCut += backend->cutLoopCount();
     }
     return losses;
 }

@@ -78,4 +78,5 @@ private:
     std::set<quintptr> m_events;
     quintptr m_lastHandle = 0;
     quint64 m_outLost = 0;
+    quint64 m_outServerStopped = 0;
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The status bar's field at the right that tells how many messages were lost since Run or Clear.
+// The status bar's field at the right that tells how many messages were lost since Run or Clear,
+// and that a connection which would loop was taken away.
 #include "monitor/LostCountField.h"
 
 #include <QLocale>
@@ -40,6 +41,8 @@ QString LostCountField::describe(DeliveryLosses lost)
     // Grouped the same way on every system: 1,234.
     const QLocale english(QLocale::English);
     QStringList parts;
+    if (lost.loopsCut > 0)
+        parts.append(QStringLiteral("connection from MIDI Out to MIDI In removed (it would loop)"));
     if (lost.input > 0)
         parts.append(QStringLiteral("%1 lost (input overflow)").arg(english.toString(lost.input)));
     if (lost.sysexDamaged == 1)
@@ -48,6 +51,8 @@ QString LostCountField::describe(DeliveryLosses lost)
         parts.append(QStringLiteral("%1 sysex messages damaged").arg(english.toString(lost.sysexDamaged)));
     if (lost.output > 0)
         parts.append(QStringLiteral("%1 lost (output overflow)").arg(english.toString(lost.output)));
+    if (lost.outputServerStopped > 0)
+        parts.append(QStringLiteral("%1 not sent (JACK server stopped)").arg(english.toString(lost.outputServerStopped)));
     if (lost.xruns == 1)
         parts.append(QStringLiteral("1 JACK xrun"));
     else if (lost.xruns > 1)

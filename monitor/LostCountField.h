@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The status bar's field at the right that tells how many messages were lost since Run or Clear,
-// and how many periods a MIDI server skipped meanwhile.
+// how many periods a MIDI server skipped meanwhile, and that a connection which would loop was
+// taken away.
 #pragma once
 
 #include "devices/DeliveryLosses.h"

@@ -2,6 +2,7 @@
 // The ALSA sequencer driver against the kernel's sequencer (run in the virtual machine of
 // scripts/alsa-vm): lists, decoding, overruns, a source that goes, loops refused and cut.
 #include "devices/AlsaBackend.h"
+#include "devices/SystemMidiDevices.h"
 
 #include <alsa/asoundlib.h>
 
@@ -388,7 +389,11 @@ TEST_F(AlsaBackendTest, AnOutputOnTheThroughPortTheInputListensToIsRefused)
 
 TEST_F(AlsaBackendTest, AConnectionFromOurOutputToOurInputIsCut)
 {
-    AlsaBackend backend;
+    // Under the device layer, whose loss counts the status bar reads.
+    std::vector<std::unique_ptr<MidiBackend>> backends;
+    backends.push_back(std::make_unique<AlsaBackend>());
+    AlsaBackend& backend = static_cast<AlsaBackend&>(*backends.front());
+    SystemMidiDevices devices(std::move(backends));
     const int source = peer.addSource("keys");
     const int sink = peer.addSink("synth");
     RecordingSink recorder;
@@ -408,6 +413,7 @@ TEST_F(AlsaBackendTest, AConnectionFromOurOutputToOurInputIsCut)
     ASSERT_EQ(snd_seq_subscribe_port(peer.handle(), subscription), 0);
     EXPECT_TRUE(waitFor([&] { return !subscribed(peer.handle(), own, outputPort, own, inputPort); }));
     EXPECT_EQ(backend.cutLoopCount(), 1u);
+    EXPECT_EQ(devices.losses().loopsCut, 1u);
     const unsigned char note[] = {0x90, 0x3C, 0x64};
     EXPECT_TRUE(output->send(note, 3));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor window over JACK when the outside fails: the server stopped (killed or told to) while
-// a backlog waits and then started again under the same name, and the input's source quitting.
+// a backlog waits and then started again under the same name, the server frozen, the monitor's
+// own output patched to its own input, and the input's source quitting.
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "eventlist/EventList.h"
+#include "monitor/LostCountField.h"
 #include "monitor/Main.h"
 #include "filter/MIDIFilter.h"
 #include "widgets/BitBtn.h"
@@ -13,12 +15,14 @@
 #include "tests/support/DeviceLists.h"
 #include "tests/support/ErrorBoxRecorder.h"
 #include "tests/support/JackPeers.h"
+#include "tests/support/JackPortBank.h"
 #include "tests/support/PrivateJackServerTest.h"
 #include "tests/support/TempSettings.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QThread>
 #include <QTest>
 
@@ -31,6 +35,11 @@
 namespace {
 
 const QStringList SequencerArguments = {"24000", "0", "60", "8000", "12000", "63", "8000"};
+const QString OwnInput = "DA ZIDA Vevuzav:input";
+const QString OwnOutput = "DA ZIDA Vevuzav:output";
+// The monitor's wait on a server that does not answer, and a margin for a loaded machine.
+constexpr qint64 StopBoundMs = 2000 + 500;
+const QString LoopNote = "connection from MIDI Out to MIDI In removed (it would loop)";
 
 bool waitFor(const std::function<bool()>& condition)
 {
@@ -79,6 +88,7 @@ protected:
     }
 
     bool running() const { return form->btnRun->text() != "Run"; }
+    QString lostField() const { return form->StatusBar1->findChild<LostCountField*>("LostCount")->text(); }
 
     bool rowsArrive()
     {
@@ -143,6 +153,9 @@ TEST_F(MonitorOverFailingJack, ServerStoppingWithABacklogStopsTheMonitorOnceAndR
         std::cout << (killed ? "SIGKILL" : "SIGTERM") << ": back at Run " << sinceStop.elapsed() << " ms after the stop\n";
         EXPECT_EQ(form->EventsList->RowCount() - before, Backlog);
         EXPECT_EQ(boxes.texts(), QStringList{"The JACK server stopped."});
+        // Echoes of the backlog after the stop found no server, not a full output.
+        EXPECT_TRUE(lostField().contains("not sent (JACK server stopped)")) << lostField().toStdString();
+        EXPECT_FALSE(lostField().contains("overflow")) << lostField().toStdString();
         EXPECT_FALSE(MIDI->InOpen);
         EXPECT_FALSE(MIDI->OutOpen);
         EXPECT_TRUE(Form2->Presets->isEnabled());
@@ -163,6 +176,69 @@ TEST_F(MonitorOverFailingJack, ServerStoppingWithABacklogStopsTheMonitorOnceAndR
         EXPECT_TRUE(rowsArrive());
         form->btnRun->click();
         EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(", ").toStdString();
+    }
+}
+
+// Faults of the server and of a patchbay while the monitor runs with thru on: each is met without a
+// wait past the bound and without an endless loop, and Run works again afterwards without a box.
+TEST_F(MonitorOverFailingJack, ServerAndPatchbayFaultsLeaveTheMonitorUsable)
+{
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+    } faults[] = {
+        {"own output patched to own input by a peer",
+         [this] {
+             JackPortBank watcher("loop_watcher", 0);
+             ASSERT_TRUE(watcher.ready());
+             const qsizetype before = form->EventsList->RowCount();
+             ASSERT_TRUE(server->connect(OwnOutput, OwnInput));
+             EXPECT_TRUE(QTest::qWaitFor([&] { return lostField() == LoopNote; }, 5000)) << lostField().toStdString();
+             EXPECT_FALSE(watcher.connectionsOf(OwnOutput).contains(OwnInput));
+             EXPECT_EQ(watcher.connectionsOf(OwnOutput), QStringList{"fault_sink:input"});
+             // The source sends 4 notes in half a second; a loop would list one row per period per note.
+             QTest::qWait(500);
+             const qsizetype during = form->EventsList->RowCount() - before;
+             EXPECT_LT(during, 40) << "rows since the connection";
+             QTest::qWait(500);
+             EXPECT_LT(form->EventsList->RowCount() - before - during, 10) << "rows in the half second after";
+             form->btnRun->click();
+         }},
+        {"server frozen (SIGSTOP) at Stop",
+         [this] {
+             server->freeze();
+             QElapsedTimer stop;
+             stop.start();
+             form->btnRun->click();
+             const qint64 stopMs = stop.elapsed();
+             std::cout << "Stop on a frozen server returned after " << stopMs << " ms\n";
+             EXPECT_LT(stopMs, StopBoundMs);
+             EXPECT_FALSE(running());
+             EXPECT_FALSE(MIDI->InOpen);
+             EXPECT_FALSE(MIDI->OutOpen);
+             server->thaw();
+             // The closes left waiting end once it answers again.
+             EXPECT_TRUE(waitFor([&] {
+                 const QStringList ports = server->ports();
+                 return !ports.contains(OwnInput) && !ports.contains(OwnOutput);
+             }));
+         }},
+    };
+    form->chkThru->setChecked(true);
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        form->btnRun->click();
+        ASSERT_TRUE(running());
+        ASSERT_TRUE(rowsArrive());
+        fault.fault();
+        ASSERT_FALSE(running());
+
+        form->btnRun->click();
+        EXPECT_TRUE(MIDI->InOpen && MIDI->OutOpen);
+        EXPECT_TRUE(rowsArrive());
+        form->btnRun->click();
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(", ").toStdString();
+        boxes.clear();
     }
 }
 

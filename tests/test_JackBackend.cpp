@@ -9,6 +9,7 @@
 #include "tests/support/PrivateJackServerTest.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <optional>
 #include <pthread.h>
@@ -415,6 +417,51 @@ TEST_F(JackDriver, PeriodsTheServerSkipsWhileAnInputListensAreCounted)
     openPorts();
     peer.overrun();
     EXPECT_TRUE(QTest::qWaitFor([&] { return backend->xrunCount() > before; }, 5000));
+}
+
+// A frozen server (SIGSTOP) answers nothing: an open gives up and a close goes on within the bound,
+// what the server does once it answers again is undone where nobody waits for it any more, and the
+// driver serves again.
+TEST_F(JackDriver, AFrozenServerHoldsAnOpenOrACloseNoLongerThanTheBound)
+{
+    constexpr qint64 BoundMs = 2000 + 500;
+    const QString ownOutput = QStringLiteral("%1:output").arg(JackBackend::ClientName);
+    const auto timed = [](const std::function<void()>& deed) {
+        QElapsedTimer clock;
+        clock.start();
+        deed();
+        return clock.elapsed();
+    };
+    const auto sink = find(backend->outputPorts(), recorder->portName());
+    ASSERT_TRUE(sink);
+
+    server->freeze();
+    std::unique_ptr<MidiOutputPort> opened;
+    EXPECT_LT(timed([&] { opened = backend->openOutput(*sink); }), BoundMs);
+    EXPECT_EQ(opened, nullptr);
+    server->thaw();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (opened = backend->openOutput(*sink)) != nullptr; }, 5000));
+    const QStringList ports = server->ports();
+    EXPECT_TRUE(ports.contains(ownOutput) && !ports.contains(ownOutput + " 2"))
+        << "the port registered after the open gave up was taken back: " << ports.join(", ").toStdString();
+    opened.reset();
+
+    openPorts();
+    server->freeze();
+    EXPECT_LT(timed([&] { closePorts(); }), BoundMs);
+    server->thaw();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !server->ports().contains(ownOutput); }, 5000));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !backend->inputPorts().empty(); }, 5000));
+    openPorts();
+    player->play({{{0x90, 0x3C, 0x64}}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return monitor->rows.size() == 1 && recorder->count() == 1; }, 5000));
+    closePorts();
+
+    // The program ending on a frozen server: its client closes once the server answers again.
+    server->freeze();
+    EXPECT_LT(timed([&] { backend.reset(); }), BoundMs);
+    server->thaw();
 }
 
 TEST_F(JackDriver, TheProcessThreadAllocatesNothingDuringABurst)

@@ -152,6 +152,27 @@ TEST_F(MonitorLosing, ServerXrunsShowBesideTheLossesUntilClearOrRun)
     EXPECT_EQ(field->text(), "1 JACK xrun");
 }
 
+// A backend that took away a connection from our output to our input (the ALSA sequencer's and
+// JACK's do): the status bar says so once, until Clear or Run.
+TEST_F(MonitorLosing, ALoopCutByTheDeviceLayerShowsOneNoteUntilClearOrRun)
+{
+    ASSERT_NE(field, nullptr);
+    const QString note = "connection from MIDI Out to MIDI In removed (it would loop)";
+    devices.addCutLoops(1);
+    form->btnRun->click();
+    field->refresh();
+    EXPECT_EQ(field->text(), QString()) << "cut before this Run";
+    devices.addCutLoops(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->text() == note; }, 2000)) << "the field's own poll shows it";
+    devices.addCutLoops(2);
+    field->refresh();
+    EXPECT_EQ(field->text(), note) << "one note, however many were cut";
+
+    form->btnClear->click();
+    field->refresh();
+    EXPECT_EQ(field->text(), QString());
+}
+
 TEST(LostCountText, GroupsThousandsAndNamesTheSide)
 {
     EXPECT_EQ(LostCountField::describe({0, 0}), QString());
@@ -160,8 +181,14 @@ TEST(LostCountText, GroupsThousandsAndNamesTheSide)
     EXPECT_EQ(LostCountField::describe({5, 6}), "5 lost (input overflow), 6 lost (output overflow)");
     EXPECT_EQ(LostCountField::describe({0, 0, 1}), "1 JACK xrun");
     EXPECT_EQ(LostCountField::describe({0, 2, 1500}), "2 lost (output overflow), 1,500 JACK xruns");
-    EXPECT_EQ(LostCountField::describe({0, 0, 0, 1}), "1 sysex message damaged");
-    EXPECT_EQ(LostCountField::describe({5, 0, 1, 1500}), "5 lost (input overflow), 1,500 sysex messages damaged, 1 JACK xrun");
+    EXPECT_EQ(LostCountField::describe({0, 0, 0, 235000}), "235,000 not sent (JACK server stopped)");
+    EXPECT_EQ(LostCountField::describe({0, 3, 0, 4}), "3 lost (output overflow), 4 not sent (JACK server stopped)");
+    EXPECT_EQ(LostCountField::describe({0, 0, 0, 0, 1}), "connection from MIDI Out to MIDI In removed (it would loop)");
+    EXPECT_EQ(LostCountField::describe({7, 0, 0, 0, 3}),
+              "connection from MIDI Out to MIDI In removed (it would loop), 7 lost (input overflow)");
+    EXPECT_EQ(LostCountField::describe({.sysexDamaged = 1}), "1 sysex message damaged");
+    EXPECT_EQ(LostCountField::describe({.input = 5, .xruns = 1, .sysexDamaged = 1500}),
+              "5 lost (input overflow), 1,500 sysex messages damaged, 1 JACK xrun");
 }
 
 } // namespace

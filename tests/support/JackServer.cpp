@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <csignal>
+
 namespace {
 constexpr int StartSeconds = 10;
 
@@ -66,6 +68,16 @@ void JackServer::terminate()
         m_server.kill();
     m_server.waitForFinished();
     m_running = false;
+}
+
+void JackServer::freeze()
+{
+    ::kill(pid_t(m_server.processId()), SIGSTOP);
+}
+
+void JackServer::thaw()
+{
+    ::kill(pid_t(m_server.processId()), SIGCONT);
 }
 
 bool JackServer::restart()

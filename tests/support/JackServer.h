@@ -27,6 +27,10 @@ public:
     void kill();
     // Stops the server as a user would (SIGTERM) and waits until it has gone.
     void terminate();
+    // Freezes the server (SIGSTOP), as a debugger or a swapped-out machine would, and thaws it
+    // again (SIGCONT): meanwhile it answers no client.
+    void freeze();
+    void thaw();
     // Starts a new server under the same name after kill(); true when it answers.
     bool restart();
     QString name() const { return m_name; }

@@ -35,6 +35,8 @@ public:
     void loseInput(quint32 deviceId, InputLoss why = InputLoss::ServerStopped);
     // Any thread: the server skipped `count` periods.
     void addXruns(quint64 count) { m_xruns += count; }
+    // Any thread: the API took away `count` connections from an output of ours to an input of ours.
+    void addCutLoops(quint64 count) { m_cutLoops += count; }
 
     // The bytes each send put on the wire of output device `deviceId`, in order.
     QList<QByteArray> sentTo(quint32 deviceId) const;
@@ -44,6 +46,7 @@ public:
     std::unique_ptr<MidiInputPort> openInput(const MidiPortInfo& port, MidiInputSink& sink) override;
     std::unique_ptr<MidiOutputPort> openOutput(const MidiPortInfo& port) override;
     quint64 xrunCount() override { return m_xruns.load(); }
+    quint64 cutLoopCount() override { return m_cutLoops.load(); }
 
 private:
     class InputPort;
@@ -66,4 +69,5 @@ private:
     std::multimap<quint32, MidiInputSink*> m_openInputs; // device id -> sink
     std::map<quint32, QList<QByteArray>> m_sent;
     std::atomic<quint64> m_xruns{0};
+    std::atomic<quint64> m_cutLoops{0};
 };

@@ -31,6 +31,7 @@ public:
     void loseInput(quint32 deviceId, InputLoss why = InputLoss::ServerStopped) { m_backend.loseInput(deviceId, why); }
     void setOutputFull(quint32 deviceId, bool full) { m_backend.setOutputFull(deviceId, full); }
     void addXruns(quint64 count) { m_backend.addXruns(count); }
+    void addCutLoops(quint64 count) { m_backend.addCutLoops(count); }
     QList<QByteArray> sentTo(quint32 deviceId) const { return m_backend.sentTo(deviceId); }
 
     // Every call of the driver by operation name ("inOpen", "outClose", "closeHandle", ...).
