@@ -10,6 +10,7 @@
 struct ServerCalls::Queue {
     std::mutex mutex;
     std::condition_variable wake;
+    std::condition_variable idle;
     std::deque<std::function<void()>> calls;
     bool busy = false;
     bool overdue = false;
@@ -31,8 +32,10 @@ struct ServerCalls::Queue {
             call = nullptr;
             lock.lock();
             busy = false;
-            if (calls.empty())
+            if (calls.empty()) {
                 overdue = false;
+                idle.notify_all();
+            }
         }
     }
 };
@@ -70,5 +73,7 @@ void ServerCalls::markNotAnswering()
 
 bool ServerCalls::finish()
 {
-    return run<bool>([] { return true; }).has_value();
+    // Waited for even while the server is not answering: this is the one bounded wait for it.
+    std::unique_lock lock(m_queue->mutex);
+    return m_queue->idle.wait_for(lock, m_bound, [this] { return !m_queue->busy && m_queue->calls.empty(); });
 }
