@@ -128,6 +128,7 @@ TEST_F(MonitorOverFailingJack, ServerStoppingWithABacklogStopsTheMonitorOnceAndR
         for (size_t c = 0; c < cycles.size(); ++c)
             for (int n = 0; n < NotesPerCycle; ++n)
                 cycles[c].push_back({0x90, static_cast<unsigned char>(n % 128), static_cast<unsigned char>(c % 127 + 1)});
+        const quint64 xrunsBefore = MIDI->losses().xruns;
         player->play(cycles);
         // The UI thread takes nothing meanwhile: the whole burst waits in the rings.
         const QDeadlineTimer played(20000);
@@ -151,7 +152,15 @@ TEST_F(MonitorOverFailingJack, ServerStoppingWithABacklogStopsTheMonitorOnceAndR
         EXPECT_LT(sinceListed.elapsed(), 1000);
         RecordProperty(killed ? "killed_back_at_run_ms" : "terminated_back_at_run_ms", int(sinceStop.elapsed()));
         std::cout << (killed ? "SIGKILL" : "SIGTERM") << ": back at Run " << sinceStop.elapsed() << " ms after the stop\n";
-        EXPECT_EQ(form->EventsList->RowCount() - before, Backlog);
+        // A period the server skipped on a loaded machine loses its events inside JACK, before
+        // the monitor: at most one cycle each, and the xrun count says so.
+        const qsizetype listed = form->EventsList->RowCount() - before;
+        if (const auto skipped = qsizetype(MIDI->losses().xruns - xrunsBefore); skipped == 0) {
+            EXPECT_EQ(listed, Backlog);
+        } else {
+            EXPECT_LE(listed, Backlog);
+            EXPECT_GE(listed, Backlog - skipped * NotesPerCycle) << skipped << " xruns";
+        }
         EXPECT_EQ(boxes.texts(), QStringList{"The JACK server stopped."});
         // Echoes of the backlog after the stop found no server, not a full output.
         EXPECT_TRUE(lostField().contains("not sent (JACK server stopped)")) << lostField().toStdString();
