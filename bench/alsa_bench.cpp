@@ -5,6 +5,7 @@
 // every message of its burst is accounted for within two seconds after the burst ends. Figures are
 // printed as a ratio of the two rates too, since in a virtual machine without KVM only that carries
 // over. Needs a sequencer (scripts/alsa-vm).
+#include "bench/DumpLineCounter.h"
 #include "bench/MonitorSession.h"
 #include "bench/WaitFor.h"
 #include "eventlist/EventList.h"
@@ -117,27 +118,6 @@ private:
     std::thread m_thread;
 };
 
-// Note lines of aseqdump's output.
-class DumpCounter {
-public:
-    explicit DumpCounter(QProcess& dump) : m_dump(dump) {}
-    long count()
-    {
-        m_pending += m_dump.readAllStandardOutput();
-        const qsizetype end = m_pending.lastIndexOf('\n');
-        if (end >= 0) {
-            m_lines += m_pending.left(end + 1).count("Note on");
-            m_pending.remove(0, end + 1);
-        }
-        return m_lines;
-    }
-
-private:
-    QProcess& m_dump;
-    QByteArray m_pending;
-    long m_lines = 0;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -155,7 +135,7 @@ int main(int argc, char** argv)
                                           source.address()});
     MonitorSession monitor(QStringLiteral("bench source ") + source.address(),
                            QStringLiteral("bench sink ") + sink.address());
-    DumpCounter dumped(dump);
+    DumpLineCounter dumped(dump, "Note on");
     if (!monitor.ready() || !dump.waitForStarted(5000) || !WaitFor([&] { return dump.bytesAvailable() > 0; }, 10'000)) {
         std::fprintf(stderr, "bench_alsa: ports not found or aseqdump did not start\n");
         return 1;

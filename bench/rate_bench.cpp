@@ -5,6 +5,7 @@
 // is accounted for within a second after the burst ends. Needs a running JACK server.
 #include "bench/BurstSource.h"
 #include "bench/EchoSink.h"
+#include "bench/DumpLineCounter.h"
 #include "bench/MonitorSession.h"
 #include "bench/WaitFor.h"
 #include "eventlist/EventList.h"
@@ -24,27 +25,6 @@ constexpr double BurstSeconds = 0.5;
 constexpr int SettleMilliseconds = 1000;
 constexpr long Rates[] = {12'000, 16'000, 20'000, 24'000, 50'000, 100'000, 150'000, 200'000, 250'000,
                           300'000, 350'000, 400'000, 450'000, 500'000};
-
-// Lines of jack_midi_dump's output that hold one of our note messages.
-class DumpCounter {
-public:
-    explicit DumpCounter(QProcess& Dump) : Dump(Dump) {}
-    long count()
-    {
-        Pending += Dump.readAllStandardOutput();
-        const qsizetype End = Pending.lastIndexOf('\n');
-        if (End >= 0) {
-            Lines += Pending.left(End + 1).count("90 ");
-            Pending.remove(0, End + 1);
-        }
-        return Lines;
-    }
-
-private:
-    QProcess& Dump;
-    QByteArray Pending;
-    long Lines = 0;
-};
 
 } // namespace
 
@@ -70,7 +50,7 @@ int main(int argc, char** argv)
     jack_connect(Source.client(), "bench_source:out", "bench_dump:input");
     WaitFor([] { return false; }, 300);
 
-    DumpCounter Dumped(Dump);
+    DumpLineCounter Dumped(Dump, "90 ");
     EventList& List = *Monitor.form().EventsList;
     long MonitorRate = 0;
     long DumpRate = 0;

@@ -12,6 +12,7 @@
 #include "devices/MidiNotifyEvent.h"
 #include "settings/RegUtils.h"
 #include "tests/support/ErrorBoxRecorder.h"
+#include "tests/support/SysexMessage.h"
 #include "tests/support/TempSettings.h"
 #include "tests/support/VirtualMidiDevices.h"
 
@@ -44,19 +45,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// A message of `length` bytes from F0 to F7 with manufacturer `id` and counting data bytes.
-Bytes sysex(unsigned char id, size_t length)
-{
-    Bytes message(length);
-    message.front() = 0xF0;
-    message[1] = id;
-    for (size_t i = 2; i + 1 < length; ++i)
-        message[i] = static_cast<unsigned char>(i % 0x80);
-    message.back() = 0xF7;
-    return message;
-}
-
-const Bytes Roland = sysex(0x41, 600); // three buffers of the driver: 256, 256 and 88 bytes
+const Bytes Roland = sysexMessage(0x41, 600); // three buffers of the driver: 256, 256 and 88 bytes
 const Bytes IdentityRequest{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
 const Bytes ThreeByteId{0xF0, 0x00, 0x20, 0x33, 0x01, 0x48, 0x65, 0x6C, 0x6C, 0x6F, 0xF7};
 
@@ -66,6 +55,23 @@ QByteArray joined(std::initializer_list<const Bytes*> messages)
     for (const Bytes* message : messages)
         bytes.append(reinterpret_cast<const char*>(message->data()), qsizetype(message->size()));
     return bytes;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+}
+
+// Answers the save dialog that `context`'s next step opens with `path`.
+void answerSaveDialog(QObject* context, const QString& path)
+{
+    QTimer::singleShot(0, context, [path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
 }
 
 // Holds back the driver's handed-back sysex buffers after the first `passed`, to hand them on later:
@@ -317,25 +323,16 @@ TEST_F(SysexWindowTest, SaveAsWritesTheRawBytesOfTheSelectedMessagesOrAll)
     SysexWindow* window = openWindow();
     ASSERT_TRUE(window);
     QTemporaryDir folder;
-    const auto read = [](const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
-    };
 
     select(window, {2, 0});
     ASSERT_TRUE(window->saveTo(folder.filePath("two.syx")));
-    EXPECT_EQ(read(folder.filePath("two.syx")), joined({&Roland, &ThreeByteId}));
+    EXPECT_EQ(fileBytes(folder.filePath("two.syx")), joined({&Roland, &ThreeByteId}));
 
     // Asked through the dialog, with nothing selected: every message, and the suffix added.
     select(window, {});
-    QTimer::singleShot(0, window, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialog);
-        dialog->selectFile(folder.filePath("all"));
-        static_cast<QDialog*>(dialog)->accept();
-    });
+    answerSaveDialog(window, folder.filePath("all"));
     window->findChild<QPushButton*>("SysexSaveAs")->click();
-    EXPECT_EQ(read(folder.filePath("all.syx")), joined({&Roland, &IdentityRequest, &ThreeByteId}));
+    EXPECT_EQ(fileBytes(folder.filePath("all.syx")), joined({&Roland, &IdentityRequest, &ThreeByteId}));
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
@@ -368,7 +365,7 @@ TEST_F(SysexWindowTest, CopyGivesHexLinesAndOffersSaveForTooManyBytes)
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               "F0 7E 7F 06 01 F7\nF0 00 20 33 01 48 65 6C 6C 6F F7");
 
-    const Bytes large = sysex(0x43, size_t(SysexWindow::CopyBound) + 1);
+    const Bytes large = sysexMessage(0x43, size_t(SysexWindow::CopyBound) + 1);
     receive({&large}, "SysEx: 3 messages, 1,000,018 bytes");
     QGuiApplication::clipboard()->setText("untouched");
     QString question;
@@ -405,7 +402,7 @@ protected:
 
 TEST_F(SysexOverflowTest, AMessageThatLostAPieceEndsThereAsDamagedAndIsLeftOutOfSyxFiles)
 {
-    Bytes firstPiece = sysex(0x41, 600);
+    Bytes firstPiece = sysexMessage(0x41, 600);
     firstPiece.pop_back(); // the message goes on in the next events
     const Bytes middle(600, 0x11);
     Bytes last(100, 0x22);
@@ -414,7 +411,7 @@ TEST_F(SysexOverflowTest, AMessageThatLostAPieceEndsThereAsDamagedAndIsLeftOutOf
     devices.sendInput(0, middle); // finds the ring full
     devices.sendInput(0, last);   // fits, but belongs to the damaged message
     devices.sendInput(0, IdentityRequest);
-    devices.sendInput(0, sysex(0x43, 1100)); // larger than the ring: lost whole
+    devices.sendInput(0, sysexMessage(0x43, 1100)); // larger than the ring: lost whole
     devices.sendInput(0, {0x90, 0x3C, 0x40});
 
     waitForField("SysEx: 2 messages, 605 bytes");
@@ -429,43 +426,34 @@ TEST_F(SysexOverflowTest, AMessageThatLostAPieceEndsThereAsDamagedAndIsLeftOutOf
     EXPECT_EQ(lengthText(window, 1), "6");
 
     QTemporaryDir folder;
-    const auto read = [](const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
-    };
     select(window, {});
     QString question;
     QTimer::singleShot(0, window, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_TRUE(box);
         question = box->text();
-        QTimer::singleShot(0, window, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_TRUE(dialog);
-            dialog->selectFile(folder.filePath("whole.syx"));
-            static_cast<QDialog*>(dialog)->accept();
-        });
+        answerSaveDialog(window, folder.filePath("whole.syx"));
         box->findChild<QPushButton*>("LeaveOut")->click();
     });
     window->findChild<QPushButton*>("SysexSaveAs")->click();
     EXPECT_EQ(question, "1 of the 2 messages are incomplete or damaged, and a .syx file is meant to hold whole messages.");
-    EXPECT_EQ(read(folder.filePath("whole.syx")), joined({&IdentityRequest}));
+    EXPECT_EQ(fileBytes(folder.filePath("whole.syx")), joined({&IdentityRequest}));
 
     ASSERT_TRUE(window->saveTo(folder.filePath("asked.syx"), SysexWindow::BrokenMessages::Kept));
-    EXPECT_EQ(read(folder.filePath("asked.syx")), joined({&firstPiece, &IdentityRequest}));
+    EXPECT_EQ(fileBytes(folder.filePath("asked.syx")), joined({&firstPiece, &IdentityRequest}));
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 TEST_F(SysexOverflowTest, AFullStoreRefusesWhatWouldPassItsBoundAndCountsTheMessages)
 {
     MIDI->SysexBound = 700;
-    Bytes open = sysex(0x41, 600);
+    Bytes open = sysexMessage(0x41, 600);
     open.pop_back();
     receive({&open}, "SysEx: 1 message, 599 bytes");
     // The rest of the open message and a whole one after it pass the bound.
     Bytes rest(199, 0x01);
     rest.push_back(0xF7);
-    const Bytes tooLong = sysex(0x43, 200);
+    const Bytes tooLong = sysexMessage(0x43, 200);
     devices.sendInput(0, rest);
     devices.sendInput(0, tooLong);
     waitForLost("2 sysex messages damaged");

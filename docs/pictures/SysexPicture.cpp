@@ -9,6 +9,7 @@
 #include "widgets/BitBtn.h"
 #include "devices/MidiNotifyEvent.h"
 #include "settings/RegUtils.h"
+#include "tests/support/SysexMessage.h"
 #include "tests/support/TempSettings.h"
 #include "tests/support/VirtualMidiDevices.h"
 
@@ -22,18 +23,6 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-// A message of `length` bytes from F0 to F7 with manufacturer `id` and counting data bytes.
-Bytes sysexMessage(unsigned char id, size_t length)
-{
-    Bytes message(length);
-    message.front() = 0xF0;
-    message[1] = id;
-    for (size_t i = 2; i + 1 < length; ++i)
-        message[i] = static_cast<unsigned char>(i % 0x80);
-    message.back() = 0xF7;
-    return message;
-}
 
 // Holds back the driver's sysex buffers after the first one, so that a message stays half-arrived.
 class HoldBackAfterFirstBuffer : public QObject {
