@@ -74,6 +74,8 @@ EventList::EventList(QWidget* Parent)
     connect(HeaderView, &QHeaderView::customContextMenuRequested, this, &EventList::ShowHeaderMenu);
 
     horizontalScrollBar()->setSingleStep(8);
+    m_refreshTimer.setSingleShot(true);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &EventList::refreshInsertedRows);
     UpdateGeometries();
 }
 
@@ -131,19 +133,35 @@ void EventList::InsertMessage(quint8 Status, quint8 Data1, quint8 Data2, qint64 
     QScrollBar* Bar = verticalScrollBar();
     if (const int TopBefore = Bar->value(); TopBefore > 0) {
         UpdateVerticalRange();
+        m_keepingPlace = true;
         Bar->setValue(TopBefore + 1);
+        m_keepingPlace = false;
     }
-    if (!m_repaintRequested) {
-        m_repaintRequested = true;
-        viewport()->update();
+    scheduleRefresh();
+}
+
+void EventList::scheduleRefresh()
+{
+    if (m_refreshPosted || m_refreshTimer.isActive())
+        return;
+    const qint64 Since = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : RefreshMilliseconds;
+    if (Since < RefreshMilliseconds) {
+        m_refreshTimer.start(static_cast<int>(RefreshMilliseconds - Since));
+        return;
     }
-    if (!m_syncPosted) {
-        m_syncPosted = true;
-        QMetaObject::invokeMethod(this, [this] {
-            m_syncPosted = false;
-            syncInsertedRows();
-        }, Qt::QueuedConnection);
-    }
+    // The first row after a quiet spell shows at once; the end of the pass gathers a burst's rows.
+    m_refreshPosted = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_refreshPosted = false;
+        refreshInsertedRows();
+    }, Qt::QueuedConnection);
+}
+
+void EventList::refreshInsertedRows()
+{
+    m_sinceRefresh.start();
+    syncInsertedRows();
+    viewport()->update();
 }
 
 void EventList::syncInsertedRows()
@@ -290,7 +308,6 @@ QString EventList::SelectionText() const
 
 void EventList::paintEvent(QPaintEvent*)
 {
-    m_repaintRequested = false;
     QPainter Painter(viewport());
     const int Height = RowHeight();
     const int Width = HeaderView->length() - HeaderView->offset();
@@ -344,7 +361,8 @@ void EventList::scrollContentsBy(int Dx, int)
 {
     if (Dx != 0)
         HeaderView->setOffset(horizontalScrollBar()->value());
-    viewport()->update();
+    if (!m_keepingPlace)
+        viewport()->update();
 }
 
 void EventList::changeEvent(QEvent* Event)
