@@ -120,6 +120,8 @@ private:
     bool m_refreshPosted = false;
     QTimer m_refreshTimer;
     QElapsedTimer m_sinceRefresh;
+    // How many rows the screen showed at its last full paint at the top; -1 when unknown.
+    qsizetype m_shownRows = -1;
     // Set while an insert moves the scroll bar to keep the rows being read in place: their pixels stay.
     bool m_keepingPlace = false;
 };

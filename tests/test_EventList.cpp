@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -303,12 +304,13 @@ TEST_F(EventListTest, ASlowStreamRepaintsAtMostAtTheRefreshRate)
     const PaintCounter Counter(List.viewport());
     QElapsedTimer Elapsed;
     Elapsed.start();
+    int PaintsBeforeLastRow = 0;
     for (int Index = 0; Index < 100; ++Index) {
+        PaintsBeforeLastRow = Counter.Paints;
         List.InsertMessage(0x90, static_cast<quint8>(Index), 0x40);
         QTest::qWait(10);
     }
-    const int PaintsAfterLastRow = Counter.Paints;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Counter.Paints > PaintsAfterLastRow; }, 10 * EventList::RefreshMilliseconds));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Counter.Paints > PaintsBeforeLastRow; }, 10 * EventList::RefreshMilliseconds));
     const qint64 Refreshes = Elapsed.elapsed() / EventList::RefreshMilliseconds + 1;
     EXPECT_LE(Counter.Paints, Refreshes + 3) << "over " << Elapsed.elapsed() << " ms";
 }
@@ -323,6 +325,21 @@ TEST_F(EventListTest, TheFirstRowAfterAQuietSpellPaintsAtOnce)
     for (int Pass = 0; Pass < 3; ++Pass)
         QCoreApplication::processEvents();
     EXPECT_EQ(Counter.Paints, 1);
+}
+
+// A refresh moves the rows on screen down and draws only the new ones: what the screen shows then
+// is what a full paint of the list draws, at the top of the list and after rows came in many steps.
+TEST_F(EventListTest, RowsMovedOnScreenMatchAFullPaint)
+{
+    ClickRow(0);
+    for (int Step = 0; Step < 12; ++Step) {
+        InsertNotes(1 + Step % 3);
+        QTest::qWait(EventList::RefreshMilliseconds + 10);
+    }
+    const QRect Area(List.viewport()->mapTo(&List, QPoint(0, 0)), List.viewport()->size());
+    const QImage OnScreen = List.screen()->grabWindow(List.winId()).toImage().copy(Area).convertToFormat(QImage::Format_RGB32);
+    const QImage FullPaint = List.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(OnScreen, FullPaint);
 }
 
 // The list forces its silver base whatever the theme; its text must read on it under a dark theme
