@@ -3,6 +3,7 @@
 // program runs them (driver thread, notification queue, filter, one row each). Prints the memory
 // the list costs per row above the running window's start. Thru stays off: the virtual driver
 // keeps every message sent and logs every call, which would be counted as the monitor's.
+#include "devices/MidiMessageLength.h"
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "eventlist/EventList.h"
 #include "monitor/Main.h"
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -68,8 +70,12 @@ int main(int argc, char** argv)
             for (long i = 0; i < messages; ++i) {
                 while (i - listed.load(std::memory_order_relaxed) > AheadLimit)
                     std::this_thread::yield();
-                devices.sendInput(0, {static_cast<unsigned char>(0x80 | (i % 0x70)),
-                                      static_cast<unsigned char>(i & 0x7F), static_cast<unsigned char>((i >> 7) & 0x7F)});
+                const auto status = static_cast<unsigned char>(0x80 | (i % 0x70));
+                // Each kind with its own length: a third byte after a two-byte kind is a row of its own.
+                std::vector<unsigned char> message{status, static_cast<unsigned char>(i & 0x7F),
+                                                   static_cast<unsigned char>((i >> 7) & 0x7F)};
+                message.resize(MidiMessageLength(status));
+                devices.sendInput(0, message);
             }
         });
         while (form.EventsList->RowCount() < messages) {

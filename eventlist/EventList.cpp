@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -74,6 +75,8 @@ EventList::EventList(QWidget* Parent)
     connect(HeaderView, &QHeaderView::customContextMenuRequested, this, &EventList::ShowHeaderMenu);
 
     horizontalScrollBar()->setSingleStep(8);
+    m_refreshTimer.setSingleShot(true);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &EventList::refreshInsertedRows);
     UpdateGeometries();
 }
 
@@ -131,19 +134,50 @@ void EventList::InsertMessage(quint8 Status, quint8 Data1, quint8 Data2, qint64 
     QScrollBar* Bar = verticalScrollBar();
     if (const int TopBefore = Bar->value(); TopBefore > 0) {
         UpdateVerticalRange();
+        m_keepingPlace = true;
         Bar->setValue(TopBefore + 1);
+        m_keepingPlace = false;
     }
-    if (!m_repaintRequested) {
-        m_repaintRequested = true;
+    scheduleRefresh();
+}
+
+void EventList::scheduleRefresh()
+{
+    if (m_refreshPosted || m_refreshTimer.isActive())
+        return;
+    const qint64 Since = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : RefreshMilliseconds;
+    if (Since < RefreshMilliseconds) {
+        m_refreshTimer.start(static_cast<int>(RefreshMilliseconds - Since));
+        return;
+    }
+    // The first row after a quiet spell shows at once; the end of the pass gathers a burst's rows.
+    m_refreshPosted = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_refreshPosted = false;
+        refreshInsertedRows();
+    }, Qt::QueuedConnection);
+}
+
+void EventList::refreshInsertedRows()
+{
+    m_sinceRefresh.start();
+    syncInsertedRows();
+    // Scrolled away, the rows being read stay where they are: nothing to paint.
+    if (TopRow() > 0)
+        return;
+    const qsizetype Unshown = m_shownRows < 0 ? RowCount() : RowCount() - m_shownRows;
+    if (Unshown <= 0)
+        return;
+    if (m_shownRows < 0 || Unshown >= FullyVisibleRows()) {
         viewport()->update();
+        return;
     }
-    if (!m_syncPosted) {
-        m_syncPosted = true;
-        QMetaObject::invokeMethod(this, [this] {
-            m_syncPosted = false;
-            syncInsertedRows();
-        }, Qt::QueuedConnection);
-    }
+    // The rows on screen move down as they are and only the new ones are drawn, at once, so that
+    // rows arriving before the paint cannot put the drawn rows out of step with the moved ones.
+    const int Shift = static_cast<int>(Unshown) * RowHeight();
+    m_shownRows = RowCount();
+    viewport()->scroll(0, Shift);
+    viewport()->repaint(0, 0, viewport()->width(), Shift);
 }
 
 void EventList::syncInsertedRows()
@@ -164,6 +198,7 @@ void EventList::Clear()
 {
     Store.Clear();
     m_untoldRows = 0;
+    m_shownRows = -1;
     Selection.Clear();
     CurrentOrdinal = -1;
     AnchorOrdinal = -1;
@@ -288,19 +323,24 @@ QString EventList::SelectionText() const
     return Text;
 }
 
-void EventList::paintEvent(QPaintEvent*)
+void EventList::paintEvent(QPaintEvent* Event)
 {
-    m_repaintRequested = false;
+    // What the screen shows of the newest rows, for the next refresh to move rather than redraw;
+    // a part drawn with rows the rest does not show yet leaves the next refresh a full repaint.
+    if (Event->rect().contains(viewport()->rect()))
+        m_shownRows = RowCount();
+    else if (m_shownRows != RowCount())
+        m_shownRows = -1;
     QPainter Painter(viewport());
     const int Height = RowHeight();
     const int Width = HeaderView->length() - HeaderView->offset();
-    const qsizetype First = TopRow();
-    const qsizetype Last = std::min(RowCount() - 1, First + viewport()->height() / Height);
+    const qsizetype First = TopRow() + Event->rect().top() / Height;
+    const qsizetype Last = std::min(RowCount() - 1, TopRow() + Event->rect().bottom() / Height);
     const QPalette& Colours = palette();
     const bool TimesShown = ShowsTime(ShownColumns());
 
     for (qsizetype Row = First; Row <= Last; ++Row) {
-        const int Y = static_cast<int>(Row - First) * Height;
+        const int Y = static_cast<int>(Row - TopRow()) * Height;
         const qsizetype Ordinal = OrdinalOf(Row);
         const bool Selected = Selection.Contains(Ordinal);
         if (Selected)
@@ -344,7 +384,8 @@ void EventList::scrollContentsBy(int Dx, int)
 {
     if (Dx != 0)
         HeaderView->setOffset(horizontalScrollBar()->value());
-    viewport()->update();
+    if (!m_keepingPlace)
+        viewport()->update();
 }
 
 void EventList::changeEvent(QEvent* Event)
@@ -361,6 +402,7 @@ int EventList::FullyVisibleRows() const
 
 void EventList::UpdateGeometries()
 {
+    m_shownRows = -1;
     RowHeightPixels = fontMetrics().height() + RowPadding;
     const int HeaderHeight = headerHeight();
     setViewportMargins(0, HeaderHeight, 0, 0);

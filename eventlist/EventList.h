@@ -6,7 +6,9 @@
 #include "eventlist/RowSelection.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QList>
+#include <QTimer>
 
 class ColumnCaptionModel;
 class QHeaderView;
@@ -55,6 +57,9 @@ public:
     // Past CopyBound rows it offers to save them instead: such a text would hold the window.
     void CopySelection();
     static constexpr qsizetype CopyBound = 100'000;
+    // Inserted rows reach the screen at most once per this interval, about a display's refresh:
+    // a slow stream would otherwise cost a paint per driver period with little new to read.
+    static constexpr int RefreshMilliseconds = 33;
     // The logical columns in display order, without the row's own (invisible) caption.
     QList<int> ShownColumns() const;
     const MessageStore& Messages() const { return Store; }
@@ -87,9 +92,13 @@ private:
     void UpdateGeometries();
     int headerHeight() const;
     void UpdateVerticalRange();
-    // Tells the rows inserted since the last pass: the scroll range and, while an assistive
+    // Tells the rows inserted since the last refresh: the scroll range and, while an assistive
     // technology listens, one table-change notification covering them all.
     void syncInsertedRows();
+    // Puts the inserted rows on the screen: at the end of this pass after a quiet spell, else
+    // when the refresh interval since the last one has passed.
+    void scheduleRefresh();
+    void refreshInsertedRows();
     void ClickRow(qsizetype Row, Qt::KeyboardModifiers Modifiers);
     void MoveCurrentRow(qsizetype Row, Qt::KeyboardModifiers Modifiers);
     void EnsureVisible(qsizetype Row);
@@ -106,8 +115,13 @@ private:
     ColumnCaptionModel* Captions;
     QList<int> OptionalColumns;
     QHeaderView* HeaderView;
-    // Inserts are told once per pass of the event loop and repainted once per paint.
+    // Inserts are told and repainted together, once per refresh.
     qsizetype m_untoldRows = 0;
-    bool m_syncPosted = false;
-    bool m_repaintRequested = false;
+    bool m_refreshPosted = false;
+    QTimer m_refreshTimer;
+    QElapsedTimer m_sinceRefresh;
+    // How many rows the screen showed at its last full paint at the top; -1 when unknown.
+    qsizetype m_shownRows = -1;
+    // Set while an insert moves the scroll bar to keep the rows being read in place: their pixels stay.
+    bool m_keepingPlace = false;
 };

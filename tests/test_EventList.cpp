@@ -6,8 +6,10 @@
 #include "tests/support/DarkTheme.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -259,15 +261,16 @@ TEST_F(EventListTest, AccessibleTableAnswersCellTexts)
     EXPECT_EQ(Table->cellAt(0, 3), nullptr);
 }
 
-TEST_F(EventListTest, ScrollRangeCoversTheRowsOfEachPass)
+TEST_F(EventListTest, ScrollRangeCoversTheRowsOfEachRefresh)
 {
     const int Visible = List.viewport()->height() / List.RowHeight();
     InsertNotes(200);
     QCoreApplication::processEvents();
     EXPECT_EQ(List.verticalScrollBar()->maximum(), 200 - Visible);
+    // Soon after a refresh, the next one waits for its interval.
     InsertNotes(3);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(List.verticalScrollBar()->maximum(), 203 - Visible);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return List.verticalScrollBar()->maximum() == 203 - Visible; },
+                                10 * EventList::RefreshMilliseconds));
 
     // Scrolled away, the rows being read stay in place also within a pass.
     List.verticalScrollBar()->setValue(40);
@@ -276,6 +279,67 @@ TEST_F(EventListTest, ScrollRangeCoversTheRowsOfEachPass)
     EXPECT_EQ(List.CellText(List.TopRow(), 1), TopNumber);
     EXPECT_EQ(List.verticalScrollBar()->maximum(), 207 - Visible);
     EXPECT_EQ(List.TopRow(), 44);
+}
+
+// Counts the paints of the widget it watches.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* Watched) { Watched->installEventFilter(this); }
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        Paints += Event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// A slow stream (a row per event-loop turn, 100 a second) costs no paint per row: rows reach the
+// screen about as often as a display refreshes, the last one included.
+TEST_F(EventListTest, ASlowStreamRepaintsAtMostAtTheRefreshRate)
+{
+    QTest::qWait(2 * EventList::RefreshMilliseconds);
+    const PaintCounter Counter(List.viewport());
+    QElapsedTimer Elapsed;
+    Elapsed.start();
+    int PaintsBeforeLastRow = 0;
+    for (int Index = 0; Index < 100; ++Index) {
+        PaintsBeforeLastRow = Counter.Paints;
+        List.InsertMessage(0x90, static_cast<quint8>(Index), 0x40);
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Counter.Paints > PaintsBeforeLastRow; }, 10 * EventList::RefreshMilliseconds));
+    const qint64 Refreshes = Elapsed.elapsed() / EventList::RefreshMilliseconds + 1;
+    EXPECT_LE(Counter.Paints, Refreshes + 3) << "over " << Elapsed.elapsed() << " ms";
+}
+
+// After a quiet spell the first row paints within the pass that follows, without a timer's wait.
+TEST_F(EventListTest, TheFirstRowAfterAQuietSpellPaintsAtOnce)
+{
+    InsertNotes(3);
+    QTest::qWait(2 * EventList::RefreshMilliseconds);
+    const PaintCounter Counter(List.viewport());
+    List.InsertMessage(0xF8, 0, 0);
+    for (int Pass = 0; Pass < 3; ++Pass)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(Counter.Paints, 1);
+}
+
+// A refresh moves the rows on screen down and draws only the new ones: what the screen shows then
+// is what a full paint of the list draws, at the top of the list and after rows came in many steps.
+TEST_F(EventListTest, RowsMovedOnScreenMatchAFullPaint)
+{
+    ClickRow(0);
+    for (int Step = 0; Step < 12; ++Step) {
+        InsertNotes(1 + Step % 3);
+        QTest::qWait(EventList::RefreshMilliseconds + 10);
+    }
+    const QRect Area(List.viewport()->mapTo(&List, QPoint(0, 0)), List.viewport()->size());
+    const QImage OnScreen = List.screen()->grabWindow(List.winId()).toImage().copy(Area).convertToFormat(QImage::Format_RGB32);
+    const QImage FullPaint = List.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(OnScreen, FullPaint);
 }
 
 // The list forces its silver base whatever the theme; its text must read on it under a dark theme
