@@ -5,6 +5,7 @@
 #include "eventlist/ColumnCaptionModel.h"
 #include "eventlist/EventListAccessible.h"
 #include "eventlist/RowLine.h"
+#include "eventlist/SteadyScrollBar.h"
 #include "monitor/RowText.h"
 
 #include <QAccessible>
@@ -75,6 +76,7 @@ EventList::EventList(QWidget* Parent)
     connect(HeaderView, &QHeaderView::customContextMenuRequested, this, &EventList::ShowHeaderMenu);
 
     horizontalScrollBar()->setSingleStep(8);
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, &EventList::refreshInsertedRows);
     UpdateGeometries();

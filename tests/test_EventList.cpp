@@ -327,6 +327,23 @@ TEST_F(EventListTest, TheFirstRowAfterAQuietSpellPaintsAtOnce)
     EXPECT_EQ(Counter.Paints, 1);
 }
 
+// Rows that grow a long list's range move no pixel of its scroll bar at the top: the bar is left
+// unpainted then, and paints again when its slider moves.
+TEST_F(EventListTest, TheScrollBarRepaintsOnlyWhenItsSliderMoves)
+{
+    InsertNotes(100000);
+    QTest::qWait(3 * EventList::RefreshMilliseconds);
+    const PaintCounter Counter(List.verticalScrollBar());
+    const int MaximumBefore = List.verticalScrollBar()->maximum();
+    InsertNotes(3);
+    QTest::qWait(3 * EventList::RefreshMilliseconds);
+    EXPECT_EQ(List.verticalScrollBar()->maximum() - MaximumBefore, 3) << "the range grew";
+    EXPECT_EQ(Counter.Paints, 0);
+
+    List.verticalScrollBar()->setValue(List.verticalScrollBar()->maximum() / 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Counter.Paints > 0; }, 1000));
+}
+
 // A refresh moves the rows on screen down and draws only the new ones: what the screen shows then
 // is what a full paint of the list draws, at the top of the list and after rows came in many steps.
 TEST_F(EventListTest, RowsMovedOnScreenMatchAFullPaint)
