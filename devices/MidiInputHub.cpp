@@ -22,6 +22,13 @@ namespace {
 constexpr std::chrono::milliseconds DrainSlice{10};
 // Notifications between two looks at the clock.
 constexpr int ClockStride = 64;
+
+// Adds what one input's rings lost to `losses`.
+void addLosses(DeliveryLosses& losses, const InputRingSink& sink)
+{
+    losses.input += sink.lostCount();
+    losses.sysexDamaged += sink.damagedSysexCount();
+}
 }
 
 MidiInputHub::MidiInputHub(size_t recordCapacity, size_t sysexCapacity)
@@ -131,8 +138,7 @@ MMRESULT MidiInputHub::close(HMIDIIN handle)
     if (!input->buffers.empty())
         return MIDIERR_STILLPLAYING;
     notify(*input, MM_MIM_CLOSE, handle, 0);
-    m_lostByClosedInputs += input->sink->lostCount();
-    m_damagedByClosedInputs += input->sink->damagedSysexCount();
+    addLosses(m_closedInputLosses, *input->sink);
     m_inputs.erase(quintptr(handle));
     return MMSYSERR_NOERROR;
 }
@@ -153,20 +159,12 @@ int MidiInputHub::queuedBufferCount(HMIDIIN handle) const
     return input ? int(input->buffers.size()) : 0;
 }
 
-quint64 MidiInputHub::lostCount() const
+DeliveryLosses MidiInputHub::losses() const
 {
-    quint64 lost = m_lostByClosedInputs;
+    DeliveryLosses losses = m_closedInputLosses;
     for (const auto& [handle, input] : m_inputs)
-        lost += input.sink->lostCount();
-    return lost;
-}
-
-quint64 MidiInputHub::damagedSysexCount() const
-{
-    quint64 damaged = m_damagedByClosedInputs;
-    for (const auto& [handle, input] : m_inputs)
-        damaged += input.sink->damagedSysexCount();
-    return damaged;
+        addLosses(losses, *input.sink);
+    return losses;
 }
 
 MidiInputHub::Input* MidiInputHub::find(HMIDIIN handle)

@@ -3,6 +3,7 @@
 // realtime-safe hand-off of what a driver thread receives over to the UI thread.
 #pragma once
 
+#include "devices/DeliveryLosses.h"
 #include "devices/InputRings.h"
 #include "devices/MidiBackend.h"
 #include "devices/MidiRecords.h"
@@ -49,10 +50,9 @@ public:
 
     bool isOpen(mm::HMIDIIN handle) const;
     int queuedBufferCount(mm::HMIDIIN handle) const;
-    // Short messages that found the rings full, over every input this hub had.
-    quint64 lostCount() const;
-    // System-exclusive messages that lost a piece that way, over every input this hub had.
-    quint64 damagedSysexCount() const;
+    // What found the rings full, over every input this hub had: short messages (input) and
+    // system-exclusive messages that lost a piece (sysexDamaged).
+    DeliveryLosses losses() const;
 
 private:
     struct Target {
@@ -96,8 +96,7 @@ private:
     std::unordered_set<const mm::MIDIHDR*> m_queuedHeaders;
     quintptr m_lastHandle = 0;
     std::deque<Notification> m_waiting;
-    quint64 m_lostByClosedInputs = 0;
-    quint64 m_damagedByClosedInputs = 0;
+    DeliveryLosses m_closedInputLosses;
     size_t m_recordCapacity;
     size_t m_sysexCapacity;
 };

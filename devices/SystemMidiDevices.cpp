@@ -192,7 +192,9 @@ MMRESULT SystemMidiDevices::outShortMsg(HMIDIOUT handle, quint32 packed, int len
 
 DeliveryLosses SystemMidiDevices::losses()
 {
-    DeliveryLosses losses{m_hub.lostCount(), m_outLost, 0, m_outServerStopped, 0, m_hub.damagedSysexCount()};
+    DeliveryLosses losses = m_hub.losses();
+    losses.output = m_outLost;
+    losses.outputServerStopped = m_outServerStopped;
     for (const auto& backend : m_backends) {
         losses.input += backend->droppedInputCount();
         losses.xruns += backend->xrunCount();

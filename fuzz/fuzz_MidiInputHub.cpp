@@ -244,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             && std::all_of(states.begin(), states.end(), [](HeaderState state) { return state == HeaderState::Queued; });
     }
     Require(DeliveredInOrder(segments, receiver.delivered));
-    Require(hub.lostCount() == 0);
+    Require(hub.losses().input == 0);
 
     hub.reset(handle);
     markHandedBack();

@@ -40,22 +40,21 @@ QString LostCountField::describe(DeliveryLosses lost)
 {
     // Grouped the same way on every system: 1,234.
     const QLocale english(QLocale::English);
+    const auto counted = [&english](quint64 count, const char* one, const char* many) {
+        return english.toString(count) + u' ' + QLatin1String(count == 1 ? one : many);
+    };
     QStringList parts;
     if (lost.loopsCut > 0)
         parts.append(QStringLiteral("connection from MIDI Out to MIDI In removed (it would loop)"));
     if (lost.input > 0)
         parts.append(QStringLiteral("%1 lost (input overflow)").arg(english.toString(lost.input)));
-    if (lost.sysexDamaged == 1)
-        parts.append(QStringLiteral("1 sysex message damaged"));
-    else if (lost.sysexDamaged > 1)
-        parts.append(QStringLiteral("%1 sysex messages damaged").arg(english.toString(lost.sysexDamaged)));
+    if (lost.sysexDamaged > 0)
+        parts.append(counted(lost.sysexDamaged, "sysex message damaged", "sysex messages damaged"));
     if (lost.output > 0)
         parts.append(QStringLiteral("%1 lost (output overflow)").arg(english.toString(lost.output)));
     if (lost.outputServerStopped > 0)
         parts.append(QStringLiteral("%1 not sent (JACK server stopped)").arg(english.toString(lost.outputServerStopped)));
-    if (lost.xruns == 1)
-        parts.append(QStringLiteral("1 JACK xrun"));
-    else if (lost.xruns > 1)
-        parts.append(QStringLiteral("%1 JACK xruns").arg(english.toString(lost.xruns)));
+    if (lost.xruns > 0)
+        parts.append(counted(lost.xruns, "JACK xrun", "JACK xruns"));
     return parts.join(QStringLiteral(", "));
 }

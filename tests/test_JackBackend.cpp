@@ -358,7 +358,7 @@ TEST_F(JackDriver, EventSequencesGiveTheirRowsStoreBytesAndThru)
         EXPECT_EQ(recorder->events(), thru);
         closePorts();
     }
-    EXPECT_EQ(hub.lostCount(), 0u);
+    EXPECT_EQ(hub.losses().input, 0u);
 }
 
 TEST_F(JackDriver, OwnPortsAreNeverListed)
