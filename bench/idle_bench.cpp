@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Idle cost: the process CPU of the real monitor window (running, thru on) over ten seconds without
-// input, then over ten seconds of a MIDI clock at 48 messages a second. The clock comes from a JACK
-// client in a process of its own (this program, started with --clock), so that its periods are not
-// counted as the monitor's. Needs a running JACK server.
+// Idle cost: the process CPU of the real monitor window (running, thru on) without input, then with a
+// MIDI clock at 48 messages a second, each the median of three windows of ten seconds; with the
+// clock also the share of the UI thread alone, the rest being the driver's and the display's
+// threads. The clock comes from a JACK client in a process of its own (this program, started with
+// --clock), so that its periods are not counted as the monitor's. Needs a running JACK server.
 #include "bench/MonitorSession.h"
 #include "bench/WaitFor.h"
 #include "eventlist/EventList.h"
@@ -18,7 +19,10 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <time.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +33,7 @@ namespace {
 
 constexpr double ClockRate = 48.0;
 constexpr int MeasureMilliseconds = 10'000;
+constexpr int Windows = 3;
 constexpr int SettleMilliseconds = 1'000;
 
 // "bench_clock:out" sends one clock byte every 1/ClockRate s of JACK's frame time once started;
@@ -110,16 +115,47 @@ double processCpuSeconds()
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The calling thread's own: the window's event loop runs on it.
+double uiThreadCpuSeconds()
+{
+    timespec spent{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return spent.tv_sec + spent.tv_nsec / 1e9;
+}
+
+struct CpuShare {
+    double process = 0; // percent of one core
+    double uiThread = 0;
+};
+
 // The window's own event loop, not a polling one, for that long; the share of a core it took.
-double cpuPercentOver(int milliseconds)
+CpuShare cpuShareOver(int milliseconds)
 {
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     QElapsedTimer wall;
-    const double cpuBefore = processCpuSeconds();
+    const double processBefore = processCpuSeconds();
+    const double uiBefore = uiThreadCpuSeconds();
     wall.start();
     loop.exec();
-    return 100.0 * (processCpuSeconds() - cpuBefore) / (wall.nsecsElapsed() / 1e9);
+    const double seconds = wall.nsecsElapsed() / 1e9;
+    return {100.0 * (processCpuSeconds() - processBefore) / seconds, 100.0 * (uiThreadCpuSeconds() - uiBefore) / seconds};
+}
+
+// On a shared virtual machine the cost of a wake-up can swing threefold from one minute to the
+// next: one window alone may land on either side of a target.
+CpuShare medianShareOver(int milliseconds)
+{
+    std::array<CpuShare, Windows> shares;
+    for (CpuShare& share : shares)
+        share = cpuShareOver(milliseconds);
+    const auto median = [&shares](double CpuShare::*part) {
+        std::array<double, Windows> values{};
+        std::transform(shares.begin(), shares.end(), values.begin(), [part](const CpuShare& share) { return share.*part; });
+        std::nth_element(values.begin(), values.begin() + Windows / 2, values.end());
+        return values[Windows / 2];
+    };
+    return {median(&CpuShare::process), median(&CpuShare::uiThread)};
 }
 
 } // namespace
@@ -145,17 +181,18 @@ int main(int argc, char** argv)
         } else {
             const EventList& list = *monitor.form().EventsList;
             WaitFor([] { return false; }, SettleMilliseconds);
-            const double quiet = cpuPercentOver(MeasureMilliseconds);
+            const CpuShare quiet = medianShareOver(MeasureMilliseconds);
             const qsizetype quietRows = list.RowCount();
             clock.write("start\n");
             WaitFor([&] { return list.RowCount() > quietRows; }, SettleMilliseconds);
             const qsizetype rowsBefore = list.RowCount();
-            const double clocked = cpuPercentOver(MeasureMilliseconds);
-            const double rate = (list.RowCount() - rowsBefore) * 1000.0 / MeasureMilliseconds;
+            const CpuShare clocked = medianShareOver(MeasureMilliseconds);
+            const double rate = (list.RowCount() - rowsBefore) * 1000.0 / (Windows * MeasureMilliseconds);
             std::printf("idle: %lld rows while quiet, %.1f rows/s while clocked\n", static_cast<long long>(quietRows),
                         rate);
-            std::printf("RESULT idle cpu_percent_at_0_msgs_per_s=%.2f cpu_percent_at_48_msgs_per_s=%.2f\n", quiet,
-                        clocked);
+            std::printf("RESULT idle cpu_percent_at_0_msgs_per_s=%.2f cpu_percent_at_48_msgs_per_s=%.2f "
+                        "ui_thread_percent_at_48_msgs_per_s=%.2f\n",
+                        quiet.process, clocked.process, clocked.uiThread);
         }
     }
     clock.closeWriteChannel();
