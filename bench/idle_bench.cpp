@@ -2,7 +2,8 @@
 // Idle cost: the process CPU of the real monitor window (running, thru on) without input, then with a
 // MIDI clock at 48 messages a second, each the median of three windows of ten seconds; with the
 // clock also the share of the UI thread alone, the rest being the driver's and the display's
-// threads. The clock comes from a JACK client in a process of its own (this program, started with
+// threads, and how often the UI thread woke: a count that, unlike the time each wake-up costs, does
+// not depend on the machine's load. The clock comes from a JACK client in a process of its own (this program, started with
 // --clock), so that its periods are not counted as the monitor's. Needs a running JACK server.
 #include "bench/MonitorSession.h"
 #include "bench/WaitFor.h"
@@ -123,9 +124,18 @@ double uiThreadCpuSeconds()
     return spent.tv_sec + spent.tv_nsec / 1e9;
 }
 
+// Each time the thread waited (for input, a timer or the display) and was woken again.
+long uiThreadWakeups()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
 struct CpuShare {
     double process = 0; // percent of one core
     double uiThread = 0;
+    double uiWakeupsPerSecond = 0;
 };
 
 // The window's own event loop, not a polling one, for that long; the share of a core it took.
@@ -136,10 +146,12 @@ CpuShare cpuShareOver(int milliseconds)
     QElapsedTimer wall;
     const double processBefore = processCpuSeconds();
     const double uiBefore = uiThreadCpuSeconds();
+    const long wakeupsBefore = uiThreadWakeups();
     wall.start();
     loop.exec();
     const double seconds = wall.nsecsElapsed() / 1e9;
-    return {100.0 * (processCpuSeconds() - processBefore) / seconds, 100.0 * (uiThreadCpuSeconds() - uiBefore) / seconds};
+    return {100.0 * (processCpuSeconds() - processBefore) / seconds, 100.0 * (uiThreadCpuSeconds() - uiBefore) / seconds,
+            (uiThreadWakeups() - wakeupsBefore) / seconds};
 }
 
 // On a shared virtual machine the cost of a wake-up can swing threefold from one minute to the
@@ -155,7 +167,7 @@ CpuShare medianShareOver(int milliseconds)
         std::nth_element(values.begin(), values.begin() + Windows / 2, values.end());
         return values[Windows / 2];
     };
-    return {median(&CpuShare::process), median(&CpuShare::uiThread)};
+    return {median(&CpuShare::process), median(&CpuShare::uiThread), median(&CpuShare::uiWakeupsPerSecond)};
 }
 
 } // namespace
@@ -191,8 +203,8 @@ int main(int argc, char** argv)
             std::printf("idle: %lld rows while quiet, %.1f rows/s while clocked\n", static_cast<long long>(quietRows),
                         rate);
             std::printf("RESULT idle cpu_percent_at_0_msgs_per_s=%.2f cpu_percent_at_48_msgs_per_s=%.2f "
-                        "ui_thread_percent_at_48_msgs_per_s=%.2f\n",
-                        quiet.process, clocked.process, clocked.uiThread);
+                        "ui_thread_percent_at_48_msgs_per_s=%.2f ui_wakeups_per_s_at_48_msgs_per_s=%.0f\n",
+                        quiet.process, clocked.process, clocked.uiThread, clocked.uiWakeupsPerSecond);
         }
     }
     clock.closeWriteChannel();

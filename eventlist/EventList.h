@@ -60,6 +60,9 @@ public:
     // Inserted rows reach the screen at most once per this interval, about a display's refresh:
     // a slow stream would otherwise cost a paint per driver period with little new to read.
     static constexpr int RefreshMilliseconds = 33;
+    // Rows that came too soon after a refresh wait for the next insert once the interval is over;
+    // when none comes, a timer shows them this long after that refresh.
+    static constexpr int LatestRefreshMilliseconds = 2 * RefreshMilliseconds;
     // The logical columns in display order, without the row's own (invisible) caption.
     QList<int> ShownColumns() const;
     const MessageStore& Messages() const { return Store; }

@@ -327,6 +327,36 @@ TEST_F(EventListTest, TheFirstRowAfterAQuietSpellPaintsAtOnce)
     EXPECT_EQ(Counter.Paints, 1);
 }
 
+// During a stream a row that comes too soon after a refresh waits for the stream's next row past the
+// interval and paints with it, rather than waking the window for a timer of its own.
+TEST_F(EventListTest, AStreamsRowsPaintOnTheStreamsOwnWakeUps)
+{
+    InsertNotes(3);
+    QTest::qWait(2 * EventList::RefreshMilliseconds);
+    const PaintCounter Counter(List.viewport());
+    const auto InsertClock = [this] {
+        List.InsertMessage(0xF8, 0, 0);
+        for (int Pass = 0; Pass < 3; ++Pass)
+            QCoreApplication::processEvents();
+    };
+    InsertClock();
+    ASSERT_EQ(Counter.Paints, 1) << "the first row after a quiet spell";
+    QElapsedTimer SinceRefresh;
+    SinceRefresh.start();
+    InsertClock();
+    // Well past the interval (timers run late on a busy machine), well before the latest refresh.
+    QTest::qWait((EventList::RefreshMilliseconds + EventList::LatestRefreshMilliseconds) / 2);
+    if (SinceRefresh.elapsed() >= EventList::LatestRefreshMilliseconds - 5)
+        GTEST_SKIP() << "the wait overran the latest refresh: " << SinceRefresh.elapsed() << " ms";
+    EXPECT_EQ(Counter.Paints, 1) << "the row too soon waits";
+    InsertClock();
+    EXPECT_EQ(Counter.Paints, 2) << "and paints with the next row";
+
+    // A row with no row after it shows at the latest refresh.
+    InsertClock();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Counter.Paints == 3; }, 10 * EventList::LatestRefreshMilliseconds));
+}
+
 // Rows that grow a long list's range move no pixel of its scroll bar at the top: the bar is left
 // unpainted then, and paints again when its slider moves.
 TEST_F(EventListTest, TheScrollBarRepaintsOnlyWhenItsSliderMoves)
