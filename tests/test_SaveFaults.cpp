@@ -17,7 +17,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressDialog>
+#include <QStorageInfo>
 #include <QTest>
 
 #include <cerrno>
@@ -87,7 +89,9 @@ TEST_P(FailingSave, TheBoxNamesTheFullDiskWithNothingOverItAndNoTemporaryFileLef
         ASSERT_TRUE(earlier.open(QIODevice::WriteOnly) && earlier.write(EarlierFile) == EarlierFile.size());
     }
 
-    EXPECT_FALSE(fault.save(*form, devices, path));
+    EXPECT_FALSE(fault.save(*form, devices, path))
+        << "saved " << QFileInfo(path).size() << " bytes on a disk of " << QStorageInfo(disk.path()).bytesTotal()
+        << " bytes (" << QStorageInfo(disk.path()).fileSystemType().toStdString() << ")";
 
     ASSERT_EQ(boxes.texts().size(), 1);
     const QString text = boxes.texts().front();
