@@ -3,8 +3,10 @@
 // MIDI clock at 48 messages a second, each the median of three windows of ten seconds; with the
 // clock also the share of the UI thread alone, the rest being the driver's and the display's
 // threads, and how often the UI thread woke: a count that, unlike the time each wake-up costs, does
-// not depend on the machine's load. The clock comes from a JACK client in a process of its own (this program, started with
-// --clock), so that its periods are not counted as the monitor's. Needs a running JACK server.
+// not depend on the machine's load. The clock comes from a JACK client in a process of its own (this
+// program, started with --clock), so that its periods are not counted as the monitor's. Needs a
+// running JACK server.
+#include "bench/Median.h"
 #include "bench/MonitorSession.h"
 #include "bench/WaitFor.h"
 #include "eventlist/EventList.h"
@@ -22,13 +24,12 @@
 #include <sys/resource.h>
 #include <time.h>
 
-#include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -158,14 +159,14 @@ CpuShare cpuShareOver(int milliseconds)
 // next: one window alone may land on either side of a target.
 CpuShare medianShareOver(int milliseconds)
 {
-    std::array<CpuShare, Windows> shares;
+    std::vector<CpuShare> shares(Windows);
     for (CpuShare& share : shares)
         share = cpuShareOver(milliseconds);
     const auto median = [&shares](double CpuShare::*part) {
-        std::array<double, Windows> values{};
-        std::transform(shares.begin(), shares.end(), values.begin(), [part](const CpuShare& share) { return share.*part; });
-        std::nth_element(values.begin(), values.begin() + Windows / 2, values.end());
-        return values[Windows / 2];
+        std::vector<double> values;
+        for (const CpuShare& share : shares)
+            values.push_back(share.*part);
+        return Median(values);
     };
     return {median(&CpuShare::process), median(&CpuShare::uiThread), median(&CpuShare::uiWakeupsPerSecond)};
 }

@@ -2,6 +2,7 @@
 // Grows the event list of the shown main window to 5M rows, each message handed to the window
 // procedure as the input device's notification with its arrival time; prints the cost of one
 // insert and the bytes per row.
+#include "bench/Median.h"
 #include "bench/VirtualMonitor.h"
 #include "eventlist/EventList.h"
 #include "tests/support/VirtualMidiDevices.h"
@@ -10,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 #include <vector>
@@ -29,13 +29,6 @@ qint64 ResidentBytes()
         return 0;
     const QList<QByteArray> Fields = Statm.readAll().split(' ');
     return Fields.size() > 1 ? Fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
-}
-
-// The median of per-insert microseconds over a run of repaint blocks: steady against one-off stalls.
-double MedianMicros(std::vector<double> Samples)
-{
-    std::nth_element(Samples.begin(), Samples.begin() + Samples.size() / 2, Samples.end());
-    return Samples[Samples.size() / 2];
 }
 
 } // namespace
@@ -69,10 +62,11 @@ int main(int argc, char** argv)
     const qint64 ResidentAfter = ResidentBytes();
 
     // The first twenty blocks end between rows 1,000 and 20,000, around 10k; the last twenty end at 5M.
+    // Medians of per-insert microseconds over each run of blocks: steady against one-off stalls.
     const std::vector<double> Around10k(MicrosPerInsert.begin(), MicrosPerInsert.begin() + BlocksPerSample);
     const std::vector<double> Around5M(MicrosPerInsert.end() - BlocksPerSample, MicrosPerInsert.end());
-    const double Insert10k = MedianMicros(Around10k);
-    const double Insert5M = MedianMicros(Around5M);
+    const double Insert10k = Median(Around10k);
+    const double Insert5M = Median(Around5M);
     const double BytesPerRow = static_cast<double>(ResidentAfter - ResidentBefore) / TotalRows;
     std::printf("RESULT list insert_us_10k=%.3f insert_us_5M=%.3f ratio=%.3f bytes_per_row=%.2f\n", Insert10k,
                 Insert5M, Insert5M / Insert10k, BytesPerRow);

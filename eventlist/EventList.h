@@ -98,8 +98,9 @@ private:
     // Tells the rows inserted since the last refresh: the scroll range and, while an assistive
     // technology listens, one table-change notification covering them all.
     void syncInsertedRows();
-    // Puts the inserted rows on the screen: at the end of this pass after a quiet spell, else
-    // when the refresh interval since the last one has passed.
+    // Puts the inserted rows on the screen: at the end of this pass once the refresh interval since
+    // the last one has passed (after a quiet spell too), else with a later insert past it or at the
+    // latest refresh.
     void scheduleRefresh();
     void refreshInsertedRows();
     void ClickRow(qsizetype Row, Qt::KeyboardModifiers Modifiers);
