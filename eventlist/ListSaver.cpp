@@ -115,7 +115,7 @@ bool SaveList(const EventList& list, const QString& path, ListFileFormat format,
             appendRow(text, list.Messages(), ordinal, columns, format);
             if ((++done & 1023) != 0 || slice.elapsed() < SliceMs)
                 continue;
-            if (file.write(text.toUtf8()) < 0)
+            if (!WriteWhole(file, text.toUtf8()))
                 return fail(WriteFailureReason(file));
             text.clear();
             // Modal once shown, the dialog lets input be handled as it updates; before that only
@@ -132,7 +132,7 @@ bool SaveList(const EventList& list, const QString& path, ListFileFormat format,
             slice.restart();
         }
     }
-    if (file.write(text.toUtf8()) < 0 || !file.commit())
+    if (!WriteWhole(file, text.toUtf8()) || !file.commit())
         return fail(WriteFailureReason(file));
     return true;
 }

@@ -213,7 +213,7 @@ bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, Mi
     appendBigEndian(header, MidiFileTicksPerQuarter, 2);
     header.append("MTrk", 4);
     appendBigEndian(header, quint32(track.size()), 4);
-    if (file.write(header) < 0 || file.write(track) < 0 || !file.commit())
+    if (!WriteWhole(file, header) || !WriteWhole(file, track) || !file.commit())
         return fail(WriteFailureReason(file));
     if (counts)
         *counts = written;

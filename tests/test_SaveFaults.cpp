@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Saves that fail on a full disk, through the list saver and the System Exclusive window: the box
+// Saves that fail on a full disk, through the list and MIDI file savers and the System Exclusive window: the box
 // names the cause, nothing else is on the screen over it, and the temporary file is gone while it
 // is up, with the earlier file left as it was.
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "eventlist/EventList.h"
 #include "eventlist/ListSaver.h"
+#include "eventlist/MidiFileSaver.h"
 #include "monitor/Main.h"
 #include "sysex/SysexWindow.h"
 #include "widgets/BitBtn.h"
@@ -112,6 +113,14 @@ bool saveList(TForm1& form, VirtualMidiDevices&, const QString& path)
     return SaveList(*form.EventsList, path, ListFileFormat::TabSeparated, &form, 0);
 }
 
+bool saveMidiFile(TForm1& form, VirtualMidiDevices&, const QString& path)
+{
+    // Written in one go once built, far larger than the disk: the disk takes the part that fits.
+    for (int row = 0; row < 40000; ++row)
+        form.EventsList->InsertMessage(0x90, quint8(row % 128), 100);
+    return SaveMidiFile(*form.EventsList, path, &form, nullptr, 0);
+}
+
 bool saveSysex(TForm1& form, VirtualMidiDevices& devices, const QString& path)
 {
     constexpr size_t Length = DiskKilobytes * 1024 * 2;
@@ -134,6 +143,7 @@ bool saveSysex(TForm1& form, VirtualMidiDevices& devices, const QString& path)
 
 INSTANTIATE_TEST_SUITE_P(Savers, FailingSave, testing::Values(
     SaveFault{"list", "list.txt", saveList},
+    SaveFault{"midi_file", "list.mid", saveMidiFile},
     SaveFault{"sysex", "dump.syx", saveSysex}),
     [](const testing::TestParamInfo<SaveFault>& info) { return std::string(info.param.what); });
 

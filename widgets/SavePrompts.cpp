@@ -22,6 +22,11 @@ void ShowSaveFailure(QWidget* owner, const QString& path, const QString& reason)
     ShowErrorBox(owner, QStringLiteral("Cannot save \"%1\": %2").arg(path, reason), ErrorBoxIcon::Error);
 }
 
+bool WriteWhole(QFileDevice& file, const QByteArray& bytes)
+{
+    return file.write(bytes) == bytes.size();
+}
+
 QString WriteFailureReason(const QFileDevice& file)
 {
     const int systemError = errno;

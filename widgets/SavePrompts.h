@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QByteArray;
 class QFileDevice;
 class QSaveFile;
 class QWidget;
@@ -13,6 +14,10 @@ bool OfferToSaveInstead(QWidget* parent, const QString& question);
 
 // The error box of a file that could not be written: "Cannot save "path": reason".
 void ShowSaveFailure(QWidget* owner, const QString& path, const QString& reason);
+
+// Writes all of `bytes`, true only then: a full disk fills the file to its last block and Qt
+// answers with the shorter count, not an error.
+bool WriteWhole(QFileDevice& file, const QByteArray& bytes);
 
 // Why the call on `file` that just failed failed, in words: the file's own reason, or the
 // system's where Qt has none (a short write to a full disk says only "Unknown error").
