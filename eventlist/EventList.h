@@ -4,11 +4,14 @@
 
 #include "eventlist/MessageStore.h"
 #include "eventlist/RowSelection.h"
+#include "eventlist/SysexSnapshot.h"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QList>
 #include <QTimer>
+
+#include <functional>
 
 class ColumnCaptionModel;
 class QHeaderView;
@@ -69,6 +72,10 @@ public:
     const RowSelection& Selected() const { return Selection; }
     // Counts the Clears, so that accessible cells of earlier rows know they are gone.
     quint64 Generation() const { return ClearCount; }
+    // The stored sysex that a MIDI file of the whole list holds besides its rows: `take` gives it
+    // as it is when the save begins. None until the window hands one in.
+    void setSysexSource(std::function<SysexSnapshot()> take) { m_takeSysex = std::move(take); }
+    SysexSnapshot takeSysex() const { return m_takeSysex ? m_takeSysex() : SysexSnapshot{}; }
 
 signals:
     // The user asked to save the list: "Save List As..." in the context menu, or Copy of too many rows.
@@ -128,4 +135,5 @@ private:
     qsizetype m_shownRows = -1;
     // Set while an insert moves the scroll bar to keep the rows being read in place: their pixels stay.
     bool m_keepingPlace = false;
+    std::function<SysexSnapshot()> m_takeSysex;
 };

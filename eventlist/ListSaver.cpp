@@ -5,22 +5,14 @@
 #include "eventlist/EventList.h"
 #include "eventlist/MidiFileSaver.h"
 #include "eventlist/RowLine.h"
+#include "eventlist/SaveRun.h"
 #include "settings/SavePlace.h"
-#include "eventlist/SaveProgress.h"
-#include "widgets/SavePrompts.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeySequence>
-#include <QPointer>
-#include <QSaveFile>
 #include <QShortcut>
 
 namespace {
-
-// Work between two looks at the event loop: short enough that input never piles up.
-constexpr qint64 SliceMs = 20;
 
 const QString TabSeparatedFilter = QStringLiteral("Tab-separated text (*.txt *.tsv)");
 const QString CsvFilter = QStringLiteral("CSV (*.csv)");
@@ -81,60 +73,21 @@ QString headerLine(const EventList& list, const QList<int>& columns, ListFileFor
 
 bool SaveList(const EventList& list, const QString& path, ListFileFormat format, QWidget* owner, int progressDelayMs)
 {
-    // Rows never change once listed, so the ordinals below stand for the list as it is now.
-    const QPointer<const EventList> alive(&list);
-    const quint64 generation = list.Generation();
-    const std::vector<OrdinalRange> ranges = list.Selected().IsEmpty()
-                                                 ? std::vector<OrdinalRange>{{0, list.RowCount() - 1}}
-                                                 : list.Selected().RangesNewestFirst();
-    qsizetype total = 0;
-    for (const OrdinalRange& range : ranges)
-        total += range.Last - range.First + 1;
+    SaveRun run(list, SaveRun::Order::NewestFirst, path, owner);
     const QList<int> columns = list.ShownColumns();
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        FailSave(file, owner, path, WriteFailureReason(file));
+    if (!run.open(QStringLiteral("Save List As"), QStringLiteral("Saving the list..."), progressDelayMs))
         return false;
-    }
     QString text = headerLine(list, columns, format);
-
-    SaveProgress progress(QStringLiteral("Saving the list..."), QStringLiteral("Save List As"), owner, progressDelayMs);
-    const auto fail = [&](const QString& reason) {
-        // Closed for good first: still due or open, it would show over the box and take its input.
-        progress.cancel();
-        FailSave(file, owner, path, reason);
-        return false;
+    const auto handOn = [&] {
+        const bool written = run.write(text.toUtf8());
+        text.clear();
+        return written;
     };
-
-    QElapsedTimer slice;
-    slice.start();
-    qsizetype done = 0;
-    for (const OrdinalRange& range : ranges) {
-        for (qsizetype ordinal = range.Last; ordinal >= range.First; --ordinal) {
-            appendRow(text, list.Messages(), ordinal, columns, format);
-            if ((++done & 1023) != 0 || slice.elapsed() < SliceMs)
-                continue;
-            if (!WriteWhole(file, text.toUtf8()))
-                return fail(WriteFailureReason(file));
-            text.clear();
-            // Modal once shown, the dialog lets input be handled as it updates; before that only
-            // the monitor's own notifications are, so that no click reaches the list meanwhile.
-            progress.setDone(done, total);
-            if (!progress.isVisible())
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            if (progress.wasCanceled()) {
-                file.cancelWriting();
-                return false;
-            }
-            if (!alive || alive->Generation() != generation)
-                return fail(QStringLiteral("the list was cleared while it was being saved"));
-            slice.restart();
-        }
-    }
-    if (!WriteWhole(file, text.toUtf8()) || !file.commit())
-        return fail(WriteFailureReason(file));
-    return true;
+    const auto writeRow = [&](qsizetype ordinal) {
+        appendRow(text, list.Messages(), ordinal, columns, format);
+        return qsizetype(1);
+    };
+    return run.forEachRow(writeRow, handOn) && handOn() && run.commit();
 }
 
 void SaveListAs(const EventList& list, QWidget* owner, bool midiFile)

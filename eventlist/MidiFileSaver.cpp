@@ -2,26 +2,17 @@
 // Saving the listed messages and the stored sysex as a Standard MIDI File at their arrival times.
 #include "eventlist/MidiFileSaver.h"
 
-#include "midi/DI_ZAVI_Vurezed.h"
+#include "devices/MidiMessageLength.h"
 #include "eventlist/EventList.h"
-#include "sysex/SysexIndex.h"
-#include "eventlist/SaveProgress.h"
-#include "widgets/SavePrompts.h"
+#include "eventlist/SaveRun.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPointer>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
-#include <vector>
 
 namespace {
-
-constexpr qint64 SliceMs = 20;
 
 void appendVariable(QByteArray& out, quint32 value)
 {
@@ -39,16 +30,6 @@ void appendBigEndian(QByteArray& out, quint32 value, int bytes)
         out.append(char((value >> shift) & 0xFF));
 }
 
-// The bytes of one kind of message that a listed row stands for, with its status byte.
-int KindLength(quint8 Status)
-{
-    if (Status < 0xF0)
-        return (Status & 0xE0) == 0xC0 ? 2 : 3;
-    if (Status == 0xF1 || Status == 0xF3)
-        return 2;
-    return Status == 0xF2 ? 3 : 1;
-}
-
 bool Undefined(quint8 Status)
 {
     return Status == 0xF4 || Status == 0xF5 || Status == 0xF9 || Status == 0xFD;
@@ -60,35 +41,15 @@ struct Timed {
     QByteArray event;
 };
 
-// The stored sysex as the save began: the store may be emptied or refilled while the save runs.
-struct SysexSnapshot {
-    QByteArray bytes;
-    std::vector<qint64> times;
-    SysexIndex index;
-};
-
-SysexSnapshot TakeSysex()
-{
-    SysexSnapshot snapshot;
-    if (!MIDI)
-        return snapshot;
-    snapshot.bytes = QByteArray(MIDI->SysexData.data(), qsizetype(MIDI->SysexData.size()));
-    snapshot.index.extend(snapshot.bytes.constData(), snapshot.bytes.size(), MIDI->SysexCuts);
-    for (qsizetype message = 0; message < snapshot.index.messageCount(); ++message)
-        snapshot.times.push_back(MIDI->SysexTimeAt(snapshot.index.offsetOf(message)));
-    return snapshot;
-}
-
 // A complete message F0 ... F7 as a file's sysex event; empty for any other.
-QByteArray SysexEvent(const SysexSnapshot& sysex, qsizetype message)
+QByteArray SysexEvent(const SysexSnapshot& sysex, const SysexSnapshot::Message& message)
 {
-    const qsizetype length = sysex.index.lengthOf(message);
-    const char* bytes = sysex.bytes.constData() + sysex.index.offsetOf(message);
-    if (!sysex.index.isComplete(message) || length < 2 || quint8(bytes[0]) != 0xF0)
+    const char* bytes = sysex.bytes.constData() + message.offset;
+    if (!message.complete || message.length < 2 || quint8(bytes[0]) != 0xF0)
         return {};
     QByteArray event(1, char(0xF0));
-    appendVariable(event, quint32(length - 1));
-    event.append(bytes + 1, length - 1);
+    appendVariable(event, quint32(message.length - 1));
+    event.append(bytes + 1, message.length - 1);
     return event;
 }
 
@@ -100,7 +61,7 @@ QByteArray MidiFileEvent(quint8 Status, quint8 Data1, quint8 Data2)
     // means nothing in a file that a sequencer plays at its own tempo.
     if (Status < 0x80 || Status == 0xF0 || Status == 0xF7 || Status >= 0xF8 || Undefined(Status))
         return {};
-    const int length = KindLength(Status);
+    const int length = int(MidiMessageLength(Status));
     const quint8 data[2] = {Data1, Data2};
     for (int i = 0; i + 1 < length; ++i)
         if (data[i] >= 0x80)
@@ -128,31 +89,11 @@ QString MidiFileSummaryText(const MidiFileCounts& counts)
 
 bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, MidiFileCounts* counts, int progressDelayMs)
 {
-    // Rows never change once listed, so the ordinals below stand for the list as it is now.
-    const QPointer<const EventList> alive(&list);
-    const quint64 generation = list.Generation();
-    const bool everything = list.Selected().IsEmpty();
-    std::vector<OrdinalRange> ranges = everything ? std::vector<OrdinalRange>{{0, list.RowCount() - 1}}
-                                                  : list.Selected().RangesNewestFirst();
-    std::reverse(ranges.begin(), ranges.end());
-    const SysexSnapshot sysex = everything ? TakeSysex() : SysexSnapshot{};
-    qsizetype total = sysex.index.messageCount();
-    for (const OrdinalRange& range : ranges)
-        total += range.Last - range.First + 1;
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        FailSave(file, owner, path, WriteFailureReason(file));
+    SaveRun run(list, SaveRun::Order::OldestFirst, path, owner);
+    const SysexSnapshot sysex = run.everything() ? list.takeSysex() : SysexSnapshot{};
+    run.addItems(qsizetype(sysex.messages.size()));
+    if (!run.open(QStringLiteral("Save As MIDI File"), QStringLiteral("Saving the MIDI file..."), progressDelayMs))
         return false;
-    }
-
-    SaveProgress progress(QStringLiteral("Saving the MIDI file..."), QStringLiteral("Save As MIDI File"), owner, progressDelayMs);
-    const auto fail = [&](const QString& reason) {
-        // Closed for good first: still due or open, it would show over the box and take its input.
-        progress.cancel();
-        FailSave(file, owner, path, reason);
-        return false;
-    };
 
     QByteArray track;
     // The tempo the ticks are counted in.
@@ -173,36 +114,23 @@ bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, Mi
         ++written.written;
     };
 
-    QElapsedTimer slice;
-    slice.start();
-    qsizetype done = 0;
-    qsizetype nextSysex = 0;
+    auto nextSysex = sysex.messages.begin();
+    // The sysex messages that came no later than `timeUs`, not put yet: how many there were.
     const auto putSysexUntil = [&](qint64 timeUs) {
-        for (; nextSysex < sysex.index.messageCount() && sysex.times[size_t(nextSysex)] <= timeUs; ++nextSysex, ++done)
-            put({sysex.times[size_t(nextSysex)], SysexEvent(sysex, nextSysex)});
+        qsizetype putCount = 0;
+        for (; nextSysex != sysex.messages.end() && nextSysex->timeUs <= timeUs; ++nextSysex, ++putCount)
+            put({nextSysex->timeUs, SysexEvent(sysex, *nextSysex)});
+        return putCount;
     };
-    for (const OrdinalRange& range : ranges) {
-        for (qsizetype ordinal = range.First; ordinal <= range.Last; ++ordinal) {
-            const qint64 timeUs = list.Messages().TimeAt(ordinal);
-            putSysexUntil(timeUs);
-            const StoredMessage message = list.Messages().At(ordinal);
-            put({timeUs, MidiFileEvent(message.Status, message.Data1, message.Data2)});
-            if ((++done & 1023) != 0 || slice.elapsed() < SliceMs)
-                continue;
-            // Modal once shown, the dialog lets input be handled as it updates; before that only
-            // the monitor's own notifications are, so that no click reaches the list meanwhile.
-            progress.setDone(done, total);
-            if (!progress.isVisible())
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            if (progress.wasCanceled()) {
-                file.cancelWriting();
-                return false;
-            }
-            if (!alive || alive->Generation() != generation)
-                return fail(QStringLiteral("the list was cleared while it was being saved"));
-            slice.restart();
-        }
-    }
+    const bool allRows = run.forEachRow([&](qsizetype ordinal) {
+        const qint64 timeUs = list.Messages().TimeAt(ordinal);
+        const qsizetype sysexPut = putSysexUntil(timeUs);
+        const StoredMessage message = list.Messages().At(ordinal);
+        put({timeUs, MidiFileEvent(message.Status, message.Data1, message.Data2)});
+        return sysexPut + 1;
+    });
+    if (!allRows)
+        return false;
     putSysexUntil(std::numeric_limits<qint64>::max());
     track.append("\x00\xFF\x2F\x00", 4);
 
@@ -213,8 +141,8 @@ bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, Mi
     appendBigEndian(header, MidiFileTicksPerQuarter, 2);
     header.append("MTrk", 4);
     appendBigEndian(header, quint32(track.size()), 4);
-    if (!WriteWhole(file, header) || !WriteWhole(file, track) || !file.commit())
-        return fail(WriteFailureReason(file));
+    if (!run.write(header) || !run.write(track) || !run.commit())
+        return false;
     if (counts)
         *counts = written;
     return true;

@@ -112,13 +112,7 @@ void TMIDI::SendShortMsg(quint8 Status, quint8 Data1, quint8 Data2)
 
 void TMIDI::ClearSysex()
 {
-    SysexLength = 0;
-    // Emptied for good: clear() alone would keep a flood's memory for the rest of the run.
-    TSysexArray().swap(SysexData);
-    std::vector<TSysexTime>().swap(SysexTimes);
-    std::vector<qsizetype>().swap(SysexCuts);
-    m_sysexFull = false;
-    ++m_sysexClears;
+    m_sysexStore.clear();
 }
 
 void TMIDI::HandleShortData(TMessage& Message)
@@ -132,7 +126,7 @@ void TMIDI::HandleShortData(TMessage& Message)
         return;
     // The driver puts the count in the top byte; a handler's modal loop may hand on another message.
     const int outerLength = std::exchange(m_receivedLength, int(quint8(Message.LParam >> 24)));
-    const qint64 outerTime = std::exchange(m_receivedTime, SinceClockStart(Message.Time));
+    const qint64 outerTime = std::exchange(m_receivedTime, m_clock.since(Message.Time));
     OnShortMessage(this, Status, Data1, Data2);
     m_receivedLength = outerLength;
     m_receivedTime = outerTime;
@@ -151,46 +145,27 @@ void TMIDI::HandleLongData(TMessage& Message)
     const quint32 count = std::min({header.dwBytesRecorded, header.dwBufferLength, quint32(AreaSize)});
     if (count == 0)
         return;
-    if (m_sysexFull || qsizetype(SysexData.size()) > SysexBound - qsizetype(count))
-        refuseSysex(InBuffers[index].data(), count);
-    else
-        storeSysex(InBuffers[index].data(), count, Message.Time);
+    const char* bytes = InBuffers[index].data();
+    if (m_sysexStore.takes(count)) {
+        m_sysexStore.beginRun(m_clock.since(Message.Time));
+        for (quint32 i = 0; i < count; ++i) {
+            m_sysexStore.append(bytes[i]);
+            if (OnSysexByte)
+                OnSysexByte(this);
+        }
+    } else {
+        m_sysexStore.refuse(bytes, count);
+    }
     m_devices.inUnprepareHeader(MidiInHandle, &header, HeaderSize);
     m_devices.inPrepareHeader(MidiInHandle, &header, HeaderSize);
     m_devices.inAddBuffer(MidiInHandle, &header, HeaderSize);
-}
-
-void TMIDI::storeSysex(const char* bytes, quint32 count, qint64 arrivalUs)
-{
-    SysexTimes.push_back({qsizetype(SysexData.size()), SinceClockStart(arrivalUs)});
-    for (quint32 i = 0; i < count; ++i) {
-        SysexData.push_back(bytes[i]);
-        ++SysexLength;
-        if (OnSysexByte)
-            OnSysexByte(this);
-    }
-}
-
-void TMIDI::refuseSysex(const char* bytes, quint32 count)
-{
-    constexpr char SysexStart = char(0xF0);
-    constexpr char SysexEnd = char(0xF7);
-    if (!m_sysexFull && bytes[0] != SysexStart && !SysexData.empty() && SysexData.back() != SysexEnd) {
-        SysexCuts.push_back(qsizetype(SysexData.size()));
-        ++m_sysexRefused;
-    }
-    m_sysexFull = true;
-    m_sysexRefused += quint64(std::count(bytes, bytes + count, SysexStart));
 }
 
 void TMIDI::HandleSysexCut(TMessage& Message)
 {
     if (!InOpen || Message.Msg != SysexCutMessage)
         return;
-    // Bytes of the message cleared away before its cut leave nothing to mark.
-    const auto end = qsizetype(SysexData.size());
-    if (end > 0 && (SysexCuts.empty() || SysexCuts.back() != end))
-        SysexCuts.push_back(end);
+    m_sysexStore.cutAtEnd();
 }
 
 void TMIDI::HandleOpenClose(TMessage&) {}
@@ -198,27 +173,13 @@ void TMIDI::HandleOpenClose(TMessage&) {}
 void TMIDI::RestartClock()
 {
     if (InOpen)
-        m_clockOrigin = m_devices.inClockUs(MidiInHandle);
-}
-
-qint64 TMIDI::SinceClockStart(qint64 ArrivalUs) const
-{
-    // A message stamped in the driver's period that held Run or Clear came no earlier than the
-    // clock's start as the list counts it.
-    return std::max<qint64>(0, ArrivalUs - m_clockOrigin);
-}
-
-qint64 TMIDI::SysexTimeAt(qsizetype Offset) const
-{
-    const auto Later = std::upper_bound(SysexTimes.begin(), SysexTimes.end(), Offset,
-                                        [](qsizetype O, const TSysexTime& Run) { return O < Run.Offset; });
-    return Later == SysexTimes.begin() ? 0 : std::prev(Later)->TimeUs;
+        m_clock.restart(m_devices.inClockUs(MidiInHandle));
 }
 
 DeliveryLosses TMIDI::losses()
 {
     DeliveryLosses losses = m_devices.losses();
-    losses.sysexDamaged += m_sysexRefused;
+    losses.sysexDamaged += m_sysexStore.refusedMessages();
     return losses;
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "devices/DeliveryLosses.h"
+#include "midi/ArrivalClock.h"
+#include "midi/SysexStore.h"
 #include "midi/ZU_DORA_Vodadivezuz.h"
 
 #include <QObject>
@@ -17,11 +19,13 @@ class MidiDevices;
 class TMIDI : public QObject {
     Q_OBJECT
 
+    // Ours: the received system-exclusive bytes and what we keep about them. Declared first, as
+    // SysexData, SysexLength and SysexBound below name its fields.
+    SysexStore m_sysexStore;
+
 public:
     static constexpr int HeaderCapacity = 261;
     static constexpr int AreaSize = 1031;
-    // Ours: what the sysex store holds at most; bytes beyond it are refused and counted.
-    static constexpr qsizetype DefaultSysexBound = qsizetype(1) << 30;
 
     explicit TMIDI(MidiDevices& devices);
     ~TMIDI() override;
@@ -39,8 +43,8 @@ public:
     void HandleSysexCut(TMessage& Message);
     // The modal port setup dialog; true when the user confirmed a choice of both devices.
     bool SetupPorts();
-    // Counts the times the sysex store was emptied, so that a reader of it knows to start over.
-    quint64 sysexClearCount() const { return m_sysexClears; }
+    // Ours: the sysex store, for its readers.
+    const SysexStore& sysexStore() const { return m_sysexStore; }
     // Ours: what the device layer lost since it was made.
     DeliveryLosses losses();
     // Ours: the clock of arrival times starts again now (Run and Clear): times count from here.
@@ -48,11 +52,6 @@ public:
     // Ours: when the message being handed to OnShortMessage arrived, in microseconds since the
     // clock's start.
     qint64 ReceivedTime() const { return m_receivedTime; }
-    // Ours: when the sysex byte at `Offset` of SysexData arrived, in microseconds since the
-    // clock's start that was in force then.
-    qint64 SysexTimeAt(qsizetype Offset) const;
-    // Ours: an arrival time as microseconds since the clock's start, never before it.
-    qint64 SinceClockStart(qint64 ArrivalUs) const;
     // Ours: the uncut names of the devices listed now, at their indices (empty where unreadable).
     QStringList InPortFullNames();
     QStringList OutPortFullNames();
@@ -72,16 +71,11 @@ public:
     qint32 BufferSize = 0;
     TShortMessageEvent OnShortMessage;
     TSysexByteEvent OnSysexByte;
-    // 64-bit: a long run fills more than 2 GiB of sysex bytes.
-    qint64 SysexLength = 0;
-    TSysexArray SysexData;
+    // The sysex store's bytes and their count, under the system's names.
+    qint64& SysexLength = m_sysexStore.m_length;
+    TSysexArray& SysexData = m_sysexStore.m_bytes;
     // Ours: the sysex bytes kept at most, until the store is cleared.
-    qsizetype SysexBound = DefaultSysexBound;
-    // Ours: the offsets in SysexData at which a message was cut short by a loss, in store order;
-    // emptied with it.
-    std::vector<qsizetype> SysexCuts;
-    // Ours: the arrival time of each run of SysexData, in store order; emptied with it.
-    std::vector<TSysexTime> SysexTimes;
+    qsizetype& SysexBound = m_sysexStore.m_bound;
     mm::HMIDIIN MidiInHandle{};
     mm::HMIDIOUT MidiOutHandle{};
     mm::HANDLE OutEvent{};
@@ -89,19 +83,12 @@ public:
 private:
     // The position of the header among the first BufferCount of InHeaders at `address`, or -1.
     int ownHeaderIndex(quintptr address) const;
-    void storeSysex(const char* bytes, quint32 count, qint64 arrivalUs);
-    // Counts the messages that `count` bytes the full store refuses touch, cutting the one left open.
-    void refuseSysex(const char* bytes, quint32 count);
 
     MidiDevices& m_devices;
     // The byte count the driver gave the message being handed to OnShortMessage, so that thru
     // sends exactly the bytes it came with; 0 (unknown) outside that call.
     int m_receivedLength = 0;
-    quint64 m_sysexClears = 0;
-    // The store refuses bytes from when they would pass SysexBound until it is cleared.
-    bool m_sysexFull = false;
-    quint64 m_sysexRefused = 0; // messages damaged or refused by the bound
-    quint64 m_clockOrigin = 0;
+    ArrivalClock m_clock;
     qint64 m_receivedTime = 0;
 };
 

@@ -27,12 +27,6 @@ struct TMessage {
     quint64 Time = 0;
 };
 
-// Ours: when a run of the sysex store arrived, from its first byte on.
-struct TSysexTime {
-    qsizetype Offset;
-    qint64 TimeUs; // since the clock's start, as the event list counts
-};
-
 // Received system-exclusive bytes, in arrival order.
 using TSysexArray = std::vector<char>;
 

@@ -10,6 +10,7 @@
 #include "eventlist/EventList.h"
 #include "monitor/LostCountField.h"
 #include "monitor/PortNameNotice.h"
+#include "monitor/StoredSysex.h"
 #include "monitor/DecodeTables.h"
 #include "eventlist/ListSaver.h"
 #include "eventlist/RowLine.h"
@@ -128,6 +129,7 @@ TForm1::TForm1(QWidget* parent)
     ApplyFormHints(this);
     AddSysexAccess(this, StatusBar1);
     AddListSaving(this, EventsList);
+    EventsList->setSysexSource([] { return MIDI ? TakeStoredSysex(MIDI->sysexStore()) : SysexSnapshot{}; });
     m_lostCount = new LostCountField([] { return MIDI ? MIDI->losses() : DeliveryLosses{}; });
     StatusBar1->addPermanentWidget(m_lostCount);
     m_portNameNotice = new PortNameNotice([this](qint32 in, qint32 out) { switchPorts(in, out); });

@@ -7,7 +7,7 @@
 SysexWatch::SysexWatch(QObject* parent) : QObject(parent)
 {
     if (MIDI)
-        m_clearCount = MIDI->sysexClearCount();
+        m_clearCount = MIDI->sysexStore().clearCount();
     m_timer.setInterval(IntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &SysexWatch::refresh);
     m_timer.start();
@@ -21,31 +21,32 @@ SysexWatch::~SysexWatch()
 
 const char* SysexWatch::bytes() const
 {
-    return MIDI ? MIDI->SysexData.data() : nullptr;
+    return MIDI ? MIDI->sysexStore().data() : nullptr;
 }
 
 qint64 SysexWatch::timeOf(qsizetype message) const
 {
-    return MIDI ? MIDI->SysexTimeAt(m_index.offsetOf(message)) : 0;
+    return MIDI ? MIDI->sysexStore().timeAt(m_index.offsetOf(message)) : 0;
 }
 
 void SysexWatch::refresh()
 {
     if (!MIDI)
         return;
-    const qsizetype length = qsizetype(MIDI->SysexData.size());
+    const SysexStore& store = MIDI->sysexStore();
+    const qsizetype length = store.byteCount();
     // A store emptied since the last look may have filled again past what was known.
-    if (MIDI->sysexClearCount() != m_clearCount || length < m_index.byteCount()) {
-        m_clearCount = MIDI->sysexClearCount();
+    if (store.clearCount() != m_clearCount || length < m_index.byteCount()) {
+        m_clearCount = store.clearCount();
         const bool hadAny = m_index.byteCount() > 0;
         m_index.clear();
         if (hadAny)
             emit emptied();
     }
-    if (length == m_index.byteCount() && qsizetype(MIDI->SysexCuts.size()) == m_index.cutCount())
+    if (length == m_index.byteCount() && qsizetype(store.cuts().size()) == m_index.cutCount())
         return;
     const qsizetype firstNew = m_index.messageCount();
-    m_index.extend(MIDI->SysexData.data(), length, MIDI->SysexCuts);
+    m_index.extend(store.data(), length, store.cuts());
     emit grew(firstNew);
 }
 

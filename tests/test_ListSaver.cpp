@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the event list: the file's bytes in both formats, the same texts as Copy, a snapshot of
-// the rows while more arrive, cancelling, and failures that leave nothing behind; the MIDI file type.
+// the rows while more arrive, cancelling, a list cleared meanwhile, and failures that leave nothing
+// behind; the MIDI file type.
 #include "eventlist/EventList.h"
 #include "eventlist/ListSaver.h"
 #include "eventlist/MidiFileSaver.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <unistd.h>
 
 void PrintTo(const QString& text, std::ostream* out)
@@ -191,6 +193,28 @@ TEST_F(ListSaverTest, ACancelledSaveLeavesThePreviousFileAsItWasAndNothingElse)
     EXPECT_EQ(readFile(folder.filePath("kept.txt")), "an earlier capture\n");
     EXPECT_EQ(entriesOf(folder.path()), QStringList{"kept.txt"});
     EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_F(ListSaverTest, AListClearedWhileItIsSavedFailsAndLeavesThePreviousFileAsItWas)
+{
+    const std::pair<QString, std::function<bool(const QString&)>> savers[] = {
+        {"kept.txt", [this](const QString& path) { return SaveList(*list, path, ListFileFormat::TabSeparated, &window, 0); }},
+        {"kept.mid", [this](const QString& path) { return SaveMidiFile(*list, path, &window, nullptr, 0); }},
+    };
+    for (const auto& [name, save] : savers) {
+        boxes.clear();
+        fill(2'000'000);
+        const QString path = folder.filePath(name);
+        ASSERT_TRUE(writeFile(path, "an earlier capture\n"));
+        whenProgressShows([this](QProgressDialog*) { list->Clear(); });
+
+        EXPECT_FALSE(save(path)) << name.toStdString();
+
+        EXPECT_EQ(readFile(path), "an earlier capture\n") << name.toStdString();
+        ASSERT_EQ(boxes.texts().size(), 1) << name.toStdString();
+        EXPECT_EQ(boxes.texts()[0], "Cannot save \"" + path + "\": the list was cleared while it was being saved");
+    }
+    EXPECT_EQ(entriesOf(folder.path()), (QStringList{"kept.mid", "kept.txt"}));
 }
 
 TEST_F(ListSaverTest, ASaveThatCannotBeWrittenSaysWhereAndWhyAndLeavesNothingBehind)
