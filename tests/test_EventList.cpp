@@ -2,7 +2,7 @@
 // The event list: order and numbering, decoded cells, scrolling, selection, columns, accessibility.
 #include "eventlist/EventList.h"
 #include "eventlist/RowSelection.h"
-#include "monitor/RowText.h"
+#include "monitor/core/RowText.h"
 #include "tests/support/DarkTheme.h"
 
 #include <QAccessible>
