@@ -15,6 +15,7 @@
 #include "tests/support/JackPortBank.h"
 #include "tests/support/PrivateJackServerTest.h"
 #include "tests/support/TempSettings.h"
+#include "tests/support/VirtualMidiDevices.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -61,6 +62,43 @@ TEST(PortNameCheck, TellsOnlyWhenTheIndexNamesAnotherDevice)
         EXPECT_EQ(found->chosenNowAt, c.expected->chosenNowAt) << c.what;
     }
     EXPECT_EQ(PortNameNotice::describe(PortNameChange{1, "X", "Y", -1}, "Input"), "Input 2 is now \"X\", chosen was \"Y\"");
+}
+
+// ALSA client names are free text: a port whose name holds a control character is stored with
+// its name like any other, so that the next start knows it as the port chosen.
+TEST(PortNameStore, APortNamedWithAControlCharacterIsStoredBesideItsIndex)
+{
+    TempSettings settings;
+    ErrorBoxRecorder boxes;
+    VirtualMidiDevices devices;
+    devices.addInputDevice("Keys In");
+    devices.addInputDevice(QStringLiteral("Keys\x1b[1m In"));
+    devices.addOutputDevice(QStringLiteral("Synth\x01 Out"));
+    MidiUnit unit(devices);
+    ASSERT_TRUE(WriteIntegerSetting(MidiInPortValueName, 0) && WriteIntegerSetting(MidiOutPortValueName, 0));
+    ASSERT_TRUE(WriteTextSetting(MidiInPortNameValueName, "Keys In"));
+    auto form = std::make_unique<TForm1>();
+
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog && dialog->objectName() == "PortSetupDialog");
+        dialog->findChild<QComboBox*>("InPortList")->setCurrentIndex(1);
+        dialog->findChild<QPushButton*>("OKButton")->click();
+    });
+    form->btnSetup->click();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(", ").toStdString();
+    EXPECT_EQ(ReadIntegerSetting(MidiInPortValueName, -1), 1);
+    EXPECT_EQ(ReadTextSetting(MidiInPortNameValueName), QStringLiteral("Keys\x1b[1m In"));
+    EXPECT_EQ(ReadTextSetting(MidiOutPortNameValueName), QStringLiteral("Synth\x01 Out"));
+
+    // The next start runs on the port chosen, and says nothing about it.
+    form.reset();
+    form = std::make_unique<TForm1>();
+    form->btnRun->click();
+    EXPECT_FALSE(form->findChild<QWidget*>("PortNameNotice")->isVisibleTo(form.get()));
+    form->btnRun->click();
+    form.reset();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(", ").toStdString();
 }
 
 class PortsByName : public PrivateJackServerTest {
