@@ -113,6 +113,8 @@ protected:
     {
         form.reset();
         unit.reset();
+        chosen.reset();
+        between.reset();
     }
 
     // Opens Setup and confirms the ports of `client` in both lists.
@@ -132,6 +134,46 @@ protected:
         form->btnSetup->click();
     }
 
+    // The chosen client's ports are stored at index 0; then it goes, "between" takes its place in
+    // JACK's port table and it comes back, so that Run opens "between" at the stored index.
+    void runOnAShiftedIndex()
+    {
+        chosen = std::make_unique<JackPortBank>("chosen", 1);
+        ASSERT_TRUE(chosen->ready());
+        // The first start asks for the ports.
+        QTimer::singleShot(0, [] {
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                dialog->findChild<QPushButton*>("CancelButton")->click();
+        });
+        form = std::make_unique<TForm1>();
+        form->show();
+        chooseClient("chosen");
+        ASSERT_EQ(ReadTextSetting(MidiInPortNameValueName), "chosen:out-0");
+        ASSERT_EQ(ReadTextSetting(MidiOutPortNameValueName), "chosen:in-0");
+        ASSERT_EQ(ReadIntegerSetting(MidiInPortValueName, -1), 0);
+
+        // Names that agree: nothing is said.
+        form->btnRun->click();
+        EXPECT_EQ(noticeText(), "");
+        form->btnRun->click();
+
+        chosen.reset();
+        between = std::make_unique<JackPortBank>("between", 1);
+        ASSERT_TRUE(between->ready());
+        chosen = std::make_unique<JackPortBank>("chosen", 1);
+        ASSERT_TRUE(chosen->ready());
+        ASSERT_EQ(inputFullNames(*devices).value(0), "between:out-0") << "the shift the test relies on";
+
+        form->btnRun->click();
+        ASSERT_EQ(noticeText(), "Input 1 is now \"between:out-0\", chosen was \"chosen:out-0\"; "
+                                "Output 1 is now \"between:in-0\", chosen was \"chosen:in-0\"");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !between->connectionsOf("between:out-0").isEmpty(); }, 5000))
+            << "the stored index is opened as before";
+        ASSERT_TRUE(switchButton() && switchButton()->isVisible());
+    }
+
+    QPushButton* switchButton() const { return form->findChild<QPushButton*>("PortNameNoticeSwitch"); }
+
     QString noticeText() const
     {
         const auto* notice = form->findChild<QWidget*>("PortNameNotice");
@@ -143,57 +185,79 @@ protected:
     std::unique_ptr<SystemMidiDevices> devices;
     std::unique_ptr<MidiUnit> unit;
     std::unique_ptr<TForm1> form;
+    std::unique_ptr<JackPortBank> chosen;
+    std::unique_ptr<JackPortBank> between;
 };
 
 TEST_F(PortsByName, ARunOnAnIndexNowNamingAnotherPortSaysSoAndSwitchesBackInOneClick)
 {
-    auto chosen = std::make_unique<JackPortBank>("chosen", 1);
-    JackPortBank other("other", 1);
-    ASSERT_TRUE(chosen->ready() && other.ready());
-    // The first start asks for the ports.
-    QTimer::singleShot(0, [] {
-        if (QWidget* dialog = QApplication::activeModalWidget())
-            dialog->findChild<QPushButton*>("CancelButton")->click();
-    });
-    form = std::make_unique<TForm1>();
-    form->show();
-    chooseClient("chosen");
-    ASSERT_EQ(ReadTextSetting(MidiInPortNameValueName), "chosen:out-0");
-    ASSERT_EQ(ReadTextSetting(MidiOutPortNameValueName), "chosen:in-0");
-    const int chosenIndex = ReadIntegerSetting(MidiInPortValueName, -1);
-    ASSERT_EQ(chosenIndex, 0);
-
-    // Names that agree: nothing is said.
-    form->btnRun->click();
-    EXPECT_EQ(noticeText(), "");
-    form->btnRun->click();
-
-    // The chosen client goes, another takes its place in JACK's port table, and it comes back.
-    chosen.reset();
-    JackPortBank between("between", 1);
-    ASSERT_TRUE(between.ready());
-    chosen = std::make_unique<JackPortBank>("chosen", 1);
-    ASSERT_TRUE(chosen->ready());
+    runOnAShiftedIndex();
+    ASSERT_FALSE(HasFatalFailure());
     const int movedTo = indexContaining(inputFullNames(*devices), "chosen:out-0");
-    ASSERT_EQ(inputFullNames(*devices).value(chosenIndex), "between:out-0") << "the shift the test relies on";
 
-    form->btnRun->click();
-    EXPECT_EQ(noticeText(), "Input 1 is now \"between:out-0\", chosen was \"chosen:out-0\"; "
-                            "Output 1 is now \"between:in-0\", chosen was \"chosen:in-0\"");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !between.connectionsOf("between:out-0").isEmpty(); }, 5000))
-        << "the stored index is opened as before";
-    auto* switchButton = form->findChild<QPushButton*>("PortNameNoticeSwitch");
-    ASSERT_TRUE(switchButton && switchButton->isVisible());
-
-    switchButton->click();
+    switchButton()->click();
     EXPECT_EQ(noticeText(), "");
     EXPECT_EQ(form->btnRun->text(), "Stop") << "monitoring goes on, on the chosen ports";
     EXPECT_EQ(ReadIntegerSetting(MidiInPortValueName, -1), movedTo);
     EXPECT_EQ(ReadIntegerSetting(MidiOutPortValueName, -1), indexContaining(outputFullNames(*devices), "chosen:in-0"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !chosen->connectionsOf("chosen:out-0").isEmpty(); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return between.connectionsOf("between:out-0").isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return between->connectionsOf("between:out-0").isEmpty(); }, 5000));
     form->btnRun->click();
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(", ").toStdString();
 }
+
+struct ClickCase {
+    const char* what;
+    // The client that quits between Run and the click: "chosen" or "between".
+    const char* quitting;
+    QString noticeAfter;
+    // The client whose ports the monitor runs on after the click.
+    const char* runningOn;
+    QString noticeAtNextRun;
+};
+
+void PrintTo(const ClickCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+// The lists can change between Run and the click: the switch looks the chosen ports up again.
+class PortsByNameAtTheClick : public PortsByName, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(PortsByNameAtTheClick, TheSwitchTakesThePortsWhereTheyAreListedAtTheClick)
+{
+    const ClickCase& c = GetParam();
+    runOnAShiftedIndex();
+    ASSERT_FALSE(HasFatalFailure());
+    (QString(c.quitting) == "chosen" ? chosen : between).reset();
+    JackPortBank* running = QString(c.runningOn) == "chosen" ? chosen.get() : between.get();
+    ASSERT_NE(running, nullptr);
+
+    switchButton()->click();
+    EXPECT_EQ(noticeText(), c.noticeAfter);
+    EXPECT_FALSE(switchButton()->isVisible());
+    EXPECT_EQ(form->btnRun->text(), "Stop");
+    const QString runningPort = QString(c.runningOn) + ":out-0";
+    EXPECT_EQ(ReadIntegerSetting(MidiInPortValueName, -1), indexContaining(inputFullNames(*devices), runningPort));
+    EXPECT_EQ(ReadIntegerSetting(MidiOutPortValueName, -1),
+              indexContaining(outputFullNames(*devices), QString(c.runningOn) + ":in-0"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !running->connectionsOf(runningPort).isEmpty(); }, 5000));
+    form->btnRun->click();
+    form->btnRun->click();
+    EXPECT_EQ(noticeText(), c.noticeAtNextRun);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(", ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortsByNameAtTheClick,
+    ::testing::Values(
+        ClickCase{"the port at the stored index went: the chosen one is listed there now", "between", "", "chosen", ""},
+        ClickCase{"the chosen port went: nothing to switch to", "chosen",
+                  "The chosen input \"chosen:out-0\" is no longer listed; "
+                  "The chosen output \"chosen:in-0\" is no longer listed",
+                  "between",
+                  "Input 1 is now \"between:out-0\", chosen was \"chosen:out-0\"; "
+                  "Output 1 is now \"between:in-0\", chosen was \"chosen:in-0\""}),
+    [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.quitting) + "Quits"; });
 
 }
