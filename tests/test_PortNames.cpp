@@ -18,6 +18,9 @@
 #include "tests/support/VirtualMidiDevices.h"
 
 #include <QApplication>
+#include <QEnterEvent>
+#include <QImage>
+#include <QStatusBar>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -99,6 +102,58 @@ TEST(PortNameStore, APortNamedWithAControlCharacterIsStoredBesideItsIndex)
     form->btnRun->click();
     form.reset();
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(", ").toStdString();
+}
+
+struct TipCase {
+    const char* what;
+    bool tipBeforeRun;
+    const char* control;
+};
+
+// A notice that matters stays readable: a status tip shown with it takes a place of its own.
+TEST(PortNameNoticePlace, AStatusTipNeverCoversTheNotice)
+{
+    const TipCase cases[] = {
+        {"the pointer on Run as the notice appears", true, "btnRun"},
+        {"the pointer on the list once the notice shows", false, "EventsList"},
+    };
+    for (const TipCase& c : cases) {
+        TempSettings settings;
+        ErrorBoxRecorder boxes;
+        VirtualMidiDevices devices;
+        devices.addInputDevice("a:out");
+        devices.addOutputDevice("a:in");
+        MidiUnit unit(devices);
+        ASSERT_TRUE(WriteIntegerSetting(MidiInPortValueName, 0) && WriteIntegerSetting(MidiOutPortValueName, 0));
+        ASSERT_TRUE(WriteTextSetting(MidiInPortNameValueName, "b:out"));
+        TForm1 form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        auto* control = form.findChild<QWidget*>(c.control);
+        const auto pointTo = [&] {
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), control->mapToGlobal(QPointF(5, 5)));
+            QApplication::sendEvent(control, &enter);
+        };
+        if (c.tipBeforeRun)
+            pointTo();
+        form.btnRun->click();
+        if (!c.tipBeforeRun)
+            pointTo();
+        ASSERT_FALSE(form.StatusBar1->currentMessage().isEmpty()) << c.what << ": the tip shows";
+
+        auto* notice = form.findChild<QWidget*>("PortNameNotice");
+        EXPECT_TRUE(notice->isVisibleTo(&form)) << c.what;
+        EXPECT_EQ(notice->findChild<QLabel*>("PortNameNoticeText")->text(),
+                  "Input 1 is now \"a:out\", chosen was \"b:out\"") << c.what;
+        const QImage withTip = form.StatusBar1->grab().toImage();
+        form.StatusBar1->clearMessage();
+        const QImage withoutTip = form.StatusBar1->grab().toImage();
+        const QRect noticePlace = notice->geometry();
+        EXPECT_EQ(withTip.copy(noticePlace), withoutTip.copy(noticePlace)) << c.what << ": the tip is drawn over the notice";
+        EXPECT_NE(withTip, withoutTip) << c.what << ": the tip is drawn beside it";
+        form.btnRun->click();
+        EXPECT_TRUE(boxes.texts().isEmpty()) << c.what;
+    }
 }
 
 class PortsByName : public PrivateJackServerTest {
