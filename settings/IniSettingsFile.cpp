@@ -181,7 +181,8 @@ QByteArray EncodedValue(const QString& valueText)
     const QString text = valueText.startsWith(u'@') ? u'@' + valueText : valueText;
     if (!NeedsQuotes(text))
         return text.toUtf8();
-    QByteArray encoded = "\"";
+    // Escaped as text and made UTF-8 whole, so that a character beyond U+FFFF keeps both halves.
+    QString encoded = QStringLiteral("\"");
     // Other control characters as QSettings writes them ("\x1"); a hex digit right after one is
     // escaped too, or it would read as part of the number.
     bool afterNumber = false;
@@ -190,22 +191,22 @@ QByteArray EncodedValue(const QString& valueText)
         const bool isNumber = (code < 0x20 && code != u'\n' && code != u'\r' && code != u'\t')
             || (afterNumber && IsHexDigit(code));
         if (isNumber)
-            encoded += "\\x" + QByteArray::number(code, 16);
+            encoded += QStringLiteral("\\x") + QString::number(code, 16);
         else if (code == u'"')
-            encoded += "\\\"";
+            encoded += QStringLiteral("\\\"");
         else if (code == u'\\')
-            encoded += "\\\\";
+            encoded += QStringLiteral("\\\\");
         else if (code == u'\n')
-            encoded += "\\n";
+            encoded += QStringLiteral("\\n");
         else if (code == u'\r')
-            encoded += "\\r";
+            encoded += QStringLiteral("\\r");
         else if (code == u'\t')
-            encoded += "\\t";
+            encoded += QStringLiteral("\\t");
         else
-            encoded += QString(ch).toUtf8();
+            encoded += ch;
         afterNumber = isNumber;
     }
-    return encoded + '"';
+    return (encoded + u'"').toUtf8();
 }
 
 } // namespace

@@ -245,6 +245,8 @@ TEST(RegUtils, TextsWithControlCharactersAreStoredExactly)
         {"every control character, NUL included", everyControl + QStringLiteral("end")},
         {"controls among line breaks, tabs and blanks", QStringLiteral(" a\t\x03\n\r\x04 ")},
         {"beside wide characters", QStringLiteral("Ger\u00e4t\x05\u2026\x06z")},
+        {"beside a character beyond U+FFFF", QStringLiteral("\U0001F3B9\x07\U0001F3B9")},
+        {"quoted for its quotes, with a character beyond U+FFFF", QStringLiteral("\"\U0001F3B9\"")},
     };
     for (const ControlText& c : cases) {
         TempSettings settings;
