@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Measures DecodeRow, which runs for every visible row on every repaint of the event list.
-#include "monitor/RowText.h"
+#include "monitor/core/RowText.h"
 
 #include <QElapsedTimer>
 

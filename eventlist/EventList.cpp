@@ -6,7 +6,7 @@
 #include "eventlist/EventListAccessible.h"
 #include "eventlist/RowLine.h"
 #include "eventlist/SteadyScrollBar.h"
-#include "monitor/RowText.h"
+#include "monitor/core/RowText.h"
 
 #include <QAccessible>
 #include <QHeaderView>
@@ -246,10 +246,8 @@ QString EventList::CellText(qsizetype Row, int Column) const
 {
     if (Row < 0 || Row >= RowCount() || Column < 0 || Column >= ColumnCount())
         return {};
-    if (Column == 1)
+    if (Column == NumberColumn)
         return QString::number(RowCount() - Row);
-    if (Column < 2)
-        return {};
     const StoredMessage Message = Store.At(OrdinalOf(Row));
     return RowCellText(DecodeRow(Message.Status, Message.Data1, Message.Data2), OrdinalOf(Row) + 1,
                        MomentOf(Store, OrdinalOf(Row)), Column);

@@ -15,17 +15,20 @@ RowMoment MomentOf(const MessageStore& Store, qsizetype Ordinal)
 
 QString RowCellText(const RowTexts& Texts, qsizetype Number, const RowMoment& Moment, int Column)
 {
-    switch (Column) {
-    case 1: return QString::number(Number);
-    case 2: return Texts.ByteText;
-    case 3: return Texts.Type;
-    case 4: return Texts.Chn;
-    case 5: return Texts.Value1;
-    case 6: return Texts.Value2;
-    case TimeColumn: return TimeText(Moment.TimeUs);
-    case DeltaColumn: return Moment.HasDelta ? DeltaText(Moment.DeltaUs) : QString();
-    default: return {};
+    if (Column < 0 || Column >= ListColumnCount)
+        return {};
+    switch (ListColumns[Column].text) {
+    case ColumnText::Caption: return {};
+    case ColumnText::Number: return QString::number(Number);
+    case ColumnText::ByteText: return Texts.ByteText;
+    case ColumnText::Type: return Texts.Type;
+    case ColumnText::Chn: return Texts.Chn;
+    case ColumnText::Value1: return Texts.Value1;
+    case ColumnText::Value2: return Texts.Value2;
+    case ColumnText::Time: return TimeText(Moment.TimeUs);
+    case ColumnText::Delta: return Moment.HasDelta ? DeltaText(Moment.DeltaUs) : QString();
     }
+    return {};
 }
 
 bool ShowsTime(const QList<int>& Columns)

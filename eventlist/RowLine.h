@@ -3,15 +3,12 @@
 #pragma once
 
 #include "eventlist/MessageStore.h"
-#include "monitor/RowText.h"
-#include "monitor/TimeText.h"
+#include "monitor/core/Columns.h"
+#include "monitor/core/RowText.h"
+#include "monitor/core/TimeText.h"
 
 #include <QList>
 #include <QString>
-
-// The logical columns after the decoded texts: the arrival time and the time since the row before.
-inline constexpr int TimeColumn = 7;
-inline constexpr int DeltaColumn = 8;
 
 // When a row's message arrived: microseconds since the clock's start, and since the row before
 // (none for the first row).
@@ -23,8 +20,8 @@ struct RowMoment {
 
 RowMoment MomentOf(const MessageStore& Store, qsizetype Ordinal);
 
-// The text of logical column `Column` of the row numbered `Number` (1 is the number, 2 to 6 the
-// decoded texts, 7 the time, 8 the delta, any other is empty).
+// The text of logical column `Column` of the row numbered `Number`, as the column table says;
+// empty for the caption and for a column past the table.
 QString RowCellText(const RowTexts& Texts, qsizetype Number, const RowMoment& Moment, int Column);
 
 // Whether `Columns` show a time: only then are the rows' times looked up.

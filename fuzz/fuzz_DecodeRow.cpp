@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: decoding any three bytes gives a well-formed row.
-#include "monitor/RowText.h"
+#include "monitor/core/RowText.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -10,7 +10,8 @@
 #include "eventlist/EventList.h"
 #include "monitor/LostCountField.h"
 #include "monitor/PortNameNotice.h"
-#include "monitor/DecodeTables.h"
+#include "monitor/core/Columns.h"
+#include "monitor/core/DecodeTables.h"
 #include "eventlist/ListSaver.h"
 #include "eventlist/RowLine.h"
 #include "sysex/SysexAccess.h"
@@ -35,25 +36,6 @@
 TForm1* Form1 = nullptr;
 
 namespace {
-
-struct ColumnSpec {
-    const char16_t* caption;
-    int width;
-    bool optional = false;
-};
-
-// The byte-text caption puts its middle dots above those of the cells (13th and 27th character).
-constexpr ColumnSpec kColumns[] = {
-    {u"", 0},
-    {u"#", 70},
-    {u"     Hex    \u00B7   Decimal   \u00B7           Binary          ", 400},
-    {u"Type", 142},
-    {u"Chn", 70},
-    {u"Value 1", 170},
-    {u"Value 2", 70},
-    {u"Time", 110, true},
-    {u"Delta", 90, true},
-};
 
 // The bit of each time column in the stored value.
 int TimeColumnBit(int column)
@@ -158,8 +140,8 @@ void TForm1::FormCreate(QObject*)
 {
     Form2 = new TForm2(this);
 
-    for (const ColumnSpec& column : kColumns)
-        EventsList->AddColumn(QString::fromUtf16(column.caption), column.width, column.optional);
+    for (const ColumnSpec& column : ListColumns)
+        EventsList->AddColumn(QString::fromUtf16(column.caption), column.width, !column.shownByDefault);
     // Switched on, the times stand beside the row number, in view without scrolling the fixed-width list.
     EventsList->Header()->moveSection(EventsList->Header()->visualIndex(TimeColumn), 2);
     EventsList->Header()->moveSection(EventsList->Header()->visualIndex(DeltaColumn), 3);

@@ -2,7 +2,7 @@
 // The monitor window: start-up and shutdown, Run/Stop, the commands, and every received message.
 #pragma once
 
-#include "monitor/MessageHandler.h"
+#include "monitor/core/MessageHandler.h"
 
 #include <QMainWindow>
 

@@ -2,7 +2,7 @@
 // The captured system-exclusive messages as rows: number, time, length, manufacturer and first bytes.
 #include "sysex/SysexListModel.h"
 
-#include "monitor/TimeText.h"
+#include "monitor/core/TimeText.h"
 #include "sysex/SysexText.h"
 #include "sysex/SysexWatch.h"
 

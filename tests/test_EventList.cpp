@@ -3,7 +3,7 @@
 #include "eventlist/EventList.h"
 #include "eventlist/RowLine.h"
 #include "eventlist/RowSelection.h"
-#include "monitor/RowText.h"
+#include "monitor/core/RowText.h"
 #include "tests/support/DarkTheme.h"
 
 #include <QAccessible>

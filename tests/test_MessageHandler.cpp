@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The handling of one message: channel and class filter, thru echo, row insertion and list width.
-#include "monitor/MessageHandler.h"
+#include "monitor/core/MessageHandler.h"
 
 #include <gtest/gtest.h>
 

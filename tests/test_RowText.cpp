@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding of short messages into row texts: the documented cases and a sweep over every byte triple.
-#include "monitor/DecodeTables.h"
-#include "monitor/RowText.h"
+#include "monitor/core/DecodeTables.h"
+#include "monitor/core/RowText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The handling of one received short message: filter, thru echo, event row.
-#include "monitor/MessageHandler.h"
+#include "monitor/core/MessageHandler.h"
 
 namespace {
 

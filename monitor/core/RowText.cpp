@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding one short message into the cell texts of its event-list row.
-#include "monitor/RowText.h"
+#include "monitor/core/RowText.h"
 
-#include "monitor/DecodeTables.h"
+#include "monitor/core/DecodeTables.h"
 
 #include <algorithm>
 #include <array>

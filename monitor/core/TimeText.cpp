@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of arrival times: seconds since the clock's start, and milliseconds between two messages.
-#include "monitor/TimeText.h"
+#include "monitor/core/TimeText.h"
 
 namespace {
 
