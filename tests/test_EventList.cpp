@@ -262,6 +262,13 @@ TEST_F(EventListTest, AccessibleTableAnswersCellTexts)
     EXPECT_EQ(Table->cellAt(0, 2), nullptr);
 }
 
+// The monitor's columns, Time and Delta among them, hidden until switched on.
+void AddListColumns(EventList& List)
+{
+    for (const auto& Column : ListColumns)
+        List.AddColumn(QString::fromUtf16(Column.caption), Column.width, !Column.shownByDefault);
+}
+
 struct ShownColumnsCase
 {
     const char* What;
@@ -287,10 +294,7 @@ TEST(EventListAccessibleTest, TheTableHoldsTheColumnsShownInTheirOrderAsCopyDoes
     };
     for (const ShownColumnsCase& Case : Cases) {
         EventList List;
-        for (const ColumnSpec& Column : Columns)
-            List.AddColumn(QString::fromUtf8(Column.Caption), Column.Width);
-        List.AddColumn("Time", 110, true);
-        List.AddColumn("Delta", 90, true);
+        AddListColumns(List);
         List.SetColumnShown(TimeColumn, Case.TimeShown);
         List.SetColumnShown(DeltaColumn, Case.DeltaShown);
         for (const auto& [Column, Visual] : Case.Moves)
@@ -326,9 +330,7 @@ TEST(EventListAccessibleTest, TheTableHoldsTheColumnsShownInTheirOrderAsCopyDoes
 TEST(EventListAccessibleTest, ACellFollowsItsColumnWhenColumnsAreShownMovedOrHidden)
 {
     EventList List;
-    for (const ColumnSpec& Column : Columns)
-        List.AddColumn(QString::fromUtf8(Column.Caption), Column.Width);
-    List.AddColumn("Time", 110, true);
+    AddListColumns(List);
     List.InsertMessage(0x92, 0x3C, 0x64, 1'000'000);
     QAccessibleTableInterface* Table = QAccessible::queryAccessibleInterface(&List)->tableInterface();
     ASSERT_NE(Table, nullptr);
