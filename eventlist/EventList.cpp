@@ -71,7 +71,10 @@ EventList::EventList(QWidget* Parent)
     HeaderPalette.setColor(QPalette::Window, HeaderPalette.color(QPalette::Button));
     HeaderView->setPalette(HeaderPalette);
     HeaderView->viewport()->setPalette(HeaderPalette);
-    connect(HeaderView, &QHeaderView::sectionMoved, this, [this] { viewport()->update(); });
+    connect(HeaderView, &QHeaderView::sectionMoved, this, [this] {
+        viewport()->update();
+        tellColumnsChanged();
+    });
     HeaderView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(HeaderView, &QHeaderView::customContextMenuRequested, this, &EventList::ShowHeaderMenu);
 
@@ -103,6 +106,16 @@ void EventList::SetColumnShown(int Column, bool Shown)
     HeaderView->setSectionHidden(Column, !Shown);
     UpdateGeometries();
     viewport()->update();
+    tellColumnsChanged();
+}
+
+void EventList::tellColumnsChanged()
+{
+    // A screen reader's table holds the columns shown, in their order: it reads them afresh.
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent Reset(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&Reset);
+    }
 }
 
 bool EventList::IsColumnShown(int Column) const

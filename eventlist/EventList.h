@@ -114,6 +114,8 @@ private:
     void MoveCurrentRow(qsizetype Row, Qt::KeyboardModifiers Modifiers);
     void EnsureVisible(qsizetype Row);
     void ShowHeaderMenu(const QPoint& Position);
+    // Tells an assistive technology that the columns shown or their order changed.
+    void tellColumnsChanged();
 
     MessageStore Store;
     RowSelection Selection;

@@ -115,7 +115,9 @@ TForm1::TForm1(QWidget* parent)
     m_lostCount = new LostCountField([] { return MIDI ? MIDI->losses() : DeliveryLosses{}; });
     StatusBar1->addPermanentWidget(m_lostCount);
     m_portNameNotice = new PortNameNotice([this](qint32 in, qint32 out) { switchPorts(in, out); });
-    StatusBar1->addWidget(m_portNameNotice);
+    // Among the fields that status tips leave alone, left of them: a tip shown with the notice
+    // takes the place before it instead of being drawn over it.
+    StatusBar1->insertPermanentWidget(0, m_portNameNotice);
 
     FormCreate(this);
 

@@ -25,11 +25,16 @@ public:
 
     // For instance: Input 2 is now "X", chosen was "Y" (devices are counted from 1, as listed).
     static QString describe(const PortNameChange& change, const QString& direction);
+    // For instance: The chosen input "Y" is no longer listed.
+    static QString describeGone(const PortNameChange& change, const QString& direction);
 
 private:
+    // Switches to where the chosen devices are listed at the click; one that is gone by then is
+    // told of and its stored index kept.
     void switchPorts();
 
     std::function<void(qint32, qint32)> m_switchPorts;
+    TMIDI* m_midi = nullptr;
     QLabel* m_text;
     QPushButton* m_switch;
     std::optional<PortNameChange> m_in;

@@ -85,6 +85,49 @@ QList<IniEntry> TopLevelEntries(const QList<QByteArray>& lines)
     return entries;
 }
 
+bool IsHexDigit(char16_t ch)
+{
+    return (ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'f') || (ch >= u'A' && ch <= u'F');
+}
+
+// The value of `ch` as a digit of `base` (8 or 16), or -1.
+int DigitValue(char ch, int base)
+{
+    const int value = ch >= '0' && ch <= '9' ? ch - '0'
+        : ch >= 'a' && ch <= 'f'             ? ch - 'a' + 10
+        : ch >= 'A' && ch <= 'F'             ? ch - 'A' + 10
+                                             : -1;
+    return value < base ? value : -1;
+}
+
+// The text a backslash escape stands for; `i` is at the character after the backslash and is left
+// at the escape's last character. A number takes every digit that follows, as QSettings reads it:
+// "\x1" and "\x01" are both U+0001, "\101" is "A", and "\x" without a digit stands for nothing.
+QByteArray EscapedText(const QByteArray& rawValue, qsizetype& i)
+{
+    const char escaped = rawValue[i];
+    const int base = escaped == 'x' ? 16 : DigitValue(escaped, 8) >= 0 ? 8 : 0;
+    if (base == 0) {
+        switch (escaped) {
+        case 'a': return "\a";
+        case 'b': return "\b";
+        case 'f': return "\f";
+        case 'n': return "\n";
+        case 'r': return "\r";
+        case 't': return "\t";
+        case 'v': return "\v";
+        default: return QByteArray(1, escaped);
+        }
+    }
+    const qsizetype digitsStart = base == 16 ? i + 1 : i;
+    uint code = 0;
+    qsizetype end = digitsStart;
+    for (; end < rawValue.size() && DigitValue(rawValue[end], base) >= 0; ++end)
+        code = code * uint(base) + uint(DigitValue(rawValue[end], base));
+    i = end - 1;
+    return end == digitsStart ? QByteArray() : QString(QChar(char16_t(code))).toUtf8();
+}
+
 // The text of a value: quotes group, backslash escapes, an unquoted comma makes a list and an
 // unquoted semicolon starts a comment.
 std::optional<QString> DecodedValue(const QByteArray& rawValue)
@@ -97,8 +140,8 @@ std::optional<QString> DecodedValue(const QByteArray& rawValue)
         if (ch == '"') {
             inQuotes = !inQuotes;
         } else if (ch == '\\' && i + 1 < rawValue.size()) {
-            const char escaped = rawValue[++i];
-            text += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped == 't' ? '\t' : escaped;
+            ++i;
+            text += EscapedText(rawValue, i);
             quotedOrEscapedEnd = text.size();
         } else if (!inQuotes && ch == ',') {
             return std::nullopt;
@@ -133,26 +176,37 @@ bool NeedsQuotes(const QString& text)
     return false;
 }
 
-std::optional<QByteArray> EncodedValue(const QString& valueText)
+QByteArray EncodedValue(const QString& valueText)
 {
     const QString text = valueText.startsWith(u'@') ? u'@' + valueText : valueText;
     if (!NeedsQuotes(text))
         return text.toUtf8();
-    QByteArray encoded = "\"";
+    // Escaped as text and made UTF-8 whole, so that a character beyond U+FFFF keeps both halves.
+    QString encoded = QStringLiteral("\"");
+    // Other control characters as QSettings writes them ("\x1"); a hex digit right after one is
+    // escaped too, or it would read as part of the number.
+    bool afterNumber = false;
     for (const QChar ch : text) {
-        switch (ch.unicode()) {
-        case u'"': encoded += "\\\""; break;
-        case u'\\': encoded += "\\\\"; break;
-        case u'\n': encoded += "\\n"; break;
-        case u'\r': encoded += "\\r"; break;
-        case u'\t': encoded += "\\t"; break;
-        default:
-            if (ch.unicode() < 0x20)
-                return std::nullopt;
-            encoded += QString(ch).toUtf8();
-        }
+        const char16_t code = ch.unicode();
+        const bool isNumber = (code < 0x20 && code != u'\n' && code != u'\r' && code != u'\t')
+            || (afterNumber && IsHexDigit(code));
+        if (isNumber)
+            encoded += QStringLiteral("\\x") + QString::number(code, 16);
+        else if (code == u'"')
+            encoded += QStringLiteral("\\\"");
+        else if (code == u'\\')
+            encoded += QStringLiteral("\\\\");
+        else if (code == u'\n')
+            encoded += QStringLiteral("\\n");
+        else if (code == u'\r')
+            encoded += QStringLiteral("\\r");
+        else if (code == u'\t')
+            encoded += QStringLiteral("\\t");
+        else
+            encoded += ch;
+        afterNumber = isNumber;
     }
-    return encoded + '"';
+    return (encoded + u'"').toUtf8();
 }
 
 } // namespace
@@ -168,13 +222,9 @@ std::optional<QString> FindIniValue(const QByteArray& fileText, const QString& v
     return std::nullopt;
 }
 
-std::optional<QByteArray> WithIniValue(const QByteArray& fileText, const QString& valueName,
-                                       const QString& valueText)
+QByteArray WithIniValue(const QByteArray& fileText, const QString& valueName, const QString& valueText)
 {
-    const std::optional<QByteArray> encodedValue = EncodedValue(valueText);
-    if (!encodedValue)
-        return std::nullopt;
-    const QByteArray newLine = EscapedKey(valueName) + '=' + *encodedValue;
+    const QByteArray newLine = EscapedKey(valueName) + '=' + EncodedValue(valueText);
 
     QList<QByteArray> lines = fileText.isEmpty() ? QList<QByteArray>() : fileText.split('\n');
     if (!lines.isEmpty() && lines.back().isEmpty())

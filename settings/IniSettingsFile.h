@@ -11,7 +11,6 @@
 // absent or holds another kind (a list, raw bytes or another typed "@...(...)" value).
 std::optional<QString> FindIniValue(const QByteArray& fileText, const QString& valueName);
 
-// `fileText` with `valueName` set to `valueText`; every other line is kept byte for byte.
-// Nothing when the text cannot be stored (control characters other than tab and line breaks).
-std::optional<QByteArray> WithIniValue(const QByteArray& fileText, const QString& valueName,
-                                       const QString& valueText);
+// `fileText` with `valueName` set to `valueText`; every other line is kept byte for byte. Any text
+// can be stored: control characters are escaped as QSettings escapes them.
+QByteArray WithIniValue(const QByteArray& fileText, const QString& valueName, const QString& valueText);

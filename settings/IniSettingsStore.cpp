@@ -106,13 +106,11 @@ SettingsFault StoreInFile(const QString& filePath, const QString& valueName, con
             return SettingsFault::NotStored;
         oldText = *read.text;
     }
-    const std::optional<QByteArray> newText = WithIniValue(oldText, valueName, valueText);
-    if (!newText)
-        return SettingsFault::NotStored;
+    const QByteArray newText = WithIniValue(oldText, valueName, valueText);
     // A file that already holds the value as it would be written is left as it stands: replacing
     // it would only flush the same bytes to disk, the slowest step of a write. The lock and the
     // write permissions were checked all the same, so such a write fails where another does.
-    if (*newText == oldText)
+    if (newText == oldText)
         return SettingsFault::None;
 
     // Written to a temporary file, flushed to disk and renamed over the old one: a full disk or a
@@ -120,7 +118,7 @@ SettingsFault StoreInFile(const QString& filePath, const QString& valueName, con
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly))
         return SettingsFault::NotStored;
-    if (file.write(*newText) != newText->size()) {
+    if (file.write(newText) != newText.size()) {
         file.cancelWriting();
         return SettingsFault::NotStored;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The event list: order and numbering, decoded cells, scrolling, selection, columns, accessibility.
 #include "eventlist/EventList.h"
+#include "eventlist/RowLine.h"
 #include "eventlist/RowSelection.h"
 #include "monitor/core/RowText.h"
 #include "tests/support/DarkTheme.h"
@@ -242,23 +243,111 @@ TEST_F(EventListTest, AccessibleTableAnswersCellTexts)
     QAccessibleTableInterface* Table = Interface->tableInterface();
     ASSERT_NE(Table, nullptr);
     EXPECT_EQ(Table->rowCount(), 2);
-    EXPECT_EQ(Table->columnCount(), 7);
-    EXPECT_EQ(Table->columnDescription(4), "Chn");
+    EXPECT_EQ(Table->columnCount(), 6) << "the row's own invisible caption is no column";
+    EXPECT_EQ(Table->columnDescription(3), "Chn");
 
-    QAccessibleInterface* NoteType = Table->cellAt(1, 3);
+    QAccessibleInterface* NoteType = Table->cellAt(1, 2);
     ASSERT_NE(NoteType, nullptr);
     EXPECT_EQ(NoteType->role(), QAccessible::Cell);
     EXPECT_EQ(NoteType->text(QAccessible::Name), "Note On");
-    EXPECT_EQ(Table->cellAt(0, 1)->text(QAccessible::Name), "2");
+    EXPECT_EQ(Table->cellAt(0, 0)->text(QAccessible::Name), "2");
 
     List.InsertMessage(0xEF, 0x00, 0x40);
     EXPECT_EQ(NoteType->tableCellInterface()->rowIndex(), 2);
     EXPECT_EQ(NoteType->text(QAccessible::Name), "Note On");
-    EXPECT_EQ(Table->cellAt(0, 3)->text(QAccessible::Name), "Pitch Bend");
+    EXPECT_EQ(Table->cellAt(0, 2)->text(QAccessible::Name), "Pitch Bend");
 
     List.Clear();
     EXPECT_EQ(Table->rowCount(), 0);
-    EXPECT_EQ(Table->cellAt(0, 3), nullptr);
+    EXPECT_EQ(Table->cellAt(0, 2), nullptr);
+}
+
+// The monitor's columns, Time and Delta among them, hidden until switched on.
+void AddListColumns(EventList& List)
+{
+    for (const auto& Column : ListColumns)
+        List.AddColumn(QString::fromUtf16(Column.caption), Column.width, !Column.shownByDefault);
+}
+
+struct ShownColumnsCase
+{
+    const char* What;
+    bool TimeShown;
+    bool DeltaShown;
+    // Each as (logical column, visual position), done in this order.
+    QList<std::pair<int, int>> Moves;
+    QStringList Captions;
+};
+
+// A screen reader hears the list as the screen shows it: the columns shown, in the order shown,
+// the same cells as Copy gives.
+TEST(EventListAccessibleTest, TheTableHoldsTheColumnsShownInTheirOrderAsCopyDoes)
+{
+    const QString Bytes = QString::fromUtf8(Columns[2].Caption);
+    const ShownColumnsCase Cases[] = {
+        {"times off", false, false, {}, {"#", Bytes, "Type", "Chn", "Value 1", "Value 2"}},
+        {"times beside the number", true, true, {{TimeColumn, 2}, {DeltaColumn, 3}},
+         {"#", "Time", "Delta", Bytes, "Type", "Chn", "Value 1", "Value 2"}},
+        {"Delta alone, at the end", false, true, {}, {"#", Bytes, "Type", "Chn", "Value 1", "Value 2", "Delta"}},
+        {"Type dragged first, the caption last", true, false, {{3, 0}, {0, 8}},
+         {"Type", "#", Bytes, "Chn", "Value 1", "Value 2", "Time"}},
+    };
+    for (const ShownColumnsCase& Case : Cases) {
+        EventList List;
+        AddListColumns(List);
+        List.SetColumnShown(TimeColumn, Case.TimeShown);
+        List.SetColumnShown(DeltaColumn, Case.DeltaShown);
+        for (const auto& [Column, Visual] : Case.Moves)
+            List.Header()->moveSection(List.Header()->visualIndex(Column), Visual);
+        List.InsertMessage(0x92, 0x3C, 0x64, 1'000'000);
+        List.InsertMessage(0xB0, 0x07, 0x64, 1'250'000);
+
+        QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(&List);
+        QAccessibleTableInterface* Table = Interface->tableInterface();
+        ASSERT_NE(Table, nullptr) << Case.What;
+        ASSERT_EQ(Table->columnCount(), Case.Captions.size()) << Case.What;
+        QStringList Heard;
+        for (int Column = 0; Column < Table->columnCount(); ++Column)
+            Heard.append(Table->columnDescription(Column));
+        EXPECT_EQ(Heard, Case.Captions) << Case.What;
+        for (int Row = 0; Row < Table->rowCount(); ++Row) {
+            QStringList Cells;
+            for (int Column = 0; Column < Table->columnCount(); ++Column) {
+                QAccessibleInterface* Cell = Table->cellAt(Row, Column);
+                EXPECT_EQ(Cell->tableCellInterface()->columnIndex(), Column) << Case.What;
+                EXPECT_EQ(Interface->child(Interface->indexOfChild(Cell)), Cell) << Case.What;
+                Cells.append(Cell->text(QAccessible::Name));
+            }
+            List.SelectRow(Row);
+            EXPECT_EQ(Cells.join('\t'), List.SelectionText()) << Case.What << ", row " << Row;
+            List.UnselectRow(Row);
+        }
+        EXPECT_EQ(Table->cellAt(0, Table->columnCount()), nullptr) << Case.What;
+        EXPECT_EQ(Interface->childCount(), 2 * Case.Captions.size()) << Case.What;
+    }
+}
+
+TEST(EventListAccessibleTest, ACellFollowsItsColumnWhenColumnsAreShownMovedOrHidden)
+{
+    EventList List;
+    AddListColumns(List);
+    List.InsertMessage(0x92, 0x3C, 0x64, 1'000'000);
+    QAccessibleTableInterface* Table = QAccessible::queryAccessibleInterface(&List)->tableInterface();
+    ASSERT_NE(Table, nullptr);
+    QAccessibleInterface* Type = Table->cellAt(0, 2);
+    ASSERT_EQ(Type->text(QAccessible::Name), "Note On");
+
+    List.SetColumnShown(TimeColumn, true);
+    List.Header()->moveSection(List.Header()->visualIndex(TimeColumn), 1);
+    EXPECT_EQ(Type->tableCellInterface()->columnIndex(), 3);
+    EXPECT_EQ(Table->cellAt(0, 3), Type);
+    QAccessibleInterface* Time = Table->cellAt(0, 0);
+    EXPECT_EQ(Time->text(QAccessible::Name), "1.000000");
+
+    List.SetColumnShown(TimeColumn, false);
+    EXPECT_FALSE(Time->isValid()) << "a hidden column's cell is gone";
+    EXPECT_EQ(Time->text(QAccessible::Name), "");
+    EXPECT_EQ(Type->tableCellInterface()->columnIndex(), 2);
 }
 
 TEST_F(EventListTest, ScrollRangeCoversTheRowsOfEachRefresh)

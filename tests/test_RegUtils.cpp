@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,6 +222,84 @@ TEST(RegUtils, TextKindsStoreTextsThatReadBack)
     ASSERT_TRUE(ReadRegistry(HKEY_CURRENT_USER, SettingsKeyPath, PresetValueName(6), value));
     EXPECT_EQ(value, SettingValue(awkward));
     EXPECT_EQ(QSettings(settings.settingsFilePath(), QSettings::IniFormat).value(PresetValueName(6)).toString(), awkward);
+}
+
+struct ControlText {
+    const char* what;
+    QString text;
+};
+
+// Port names are free text (an ALSA client names itself): every character is stored and read back
+// as it was, and the file stays one that QSettings reads the same.
+TEST(RegUtils, TextsWithControlCharactersAreStoredExactly)
+{
+    QString everyControl;
+    for (char16_t code = 0; code < 0x20; ++code)
+        everyControl += QChar(code);
+    const ControlText cases[] = {
+        {"an escape sequence in a client name", QStringLiteral("Synth\x1b[1m:out")},
+        {"a hex digit after a control character", QStringLiteral("a\x01" "1F") + QStringLiteral("\x02" "b")},
+        {"a control character last", QStringLiteral("port\x7f\x1f")},
+        {"a control character first", QStringLiteral("\x01" "@x")},
+        {"bell, backspace, form feed, vertical tab", QStringLiteral("\a\b\f\v")},
+        {"every control character, NUL included", everyControl + QStringLiteral("end")},
+        {"controls among line breaks, tabs and blanks", QStringLiteral(" a\t\x03\n\r\x04 ")},
+        {"beside wide characters", QStringLiteral("Ger\u00e4t\x05\u2026\x06z")},
+        {"beside a character beyond U+FFFF", QStringLiteral("\U0001F3B9\x07\U0001F3B9")},
+        {"quoted for its quotes, with a character beyond U+FFFF", QStringLiteral("\"\U0001F3B9\"")},
+    };
+    for (const ControlText& c : cases) {
+        TempSettings settings;
+        ASSERT_TRUE(WriteTextSetting(MidiInPortNameValueName, c.text)) << c.what;
+        ASSERT_TRUE(WriteIntegerSetting(MidiInPortValueName, 1)) << c.what;
+        EXPECT_EQ(ReadTextSetting(MidiInPortNameValueName), c.text) << c.what;
+        EXPECT_EQ(ReadIntegerSetting(MidiInPortValueName, -1), 1) << c.what;
+        const QByteArray file = settings.rawSettings();
+        EXPECT_TRUE(std::all_of(file.cbegin(), file.cend(), [](char byte) { return byte == '\n' || uchar(byte) >= 0x20; }))
+            << c.what << ": the file holds lines of text";
+        QSettings asAnotherProgram(settings.settingsFilePath(), QSettings::IniFormat);
+        EXPECT_EQ(asAnotherProgram.value(MidiInPortNameValueName).toString(), c.text) << c.what;
+        EXPECT_EQ(asAnotherProgram.status(), QSettings::NoError) << c.what;
+    }
+}
+
+TEST(RegUtils, ControlCharactersQSettingsWroteAreRead)
+{
+    const QString texts[] = {
+        QStringLiteral("x\x01y"),
+        QStringLiteral("x\x01" "1Fy"),
+        QStringLiteral("\a\b\f\v\x1f end"),
+        QStringLiteral("\x1b[0m"),
+    };
+    for (const QString& text : texts) {
+        TempSettings settings;
+        QSettings(settings.settingsFilePath(), QSettings::IniFormat).setValue(MidiOutPortNameValueName, text);
+        EXPECT_EQ(ReadTextSetting(MidiOutPortNameValueName), text) << settings.rawSettings().toStdString();
+    }
+}
+
+struct EarlierFile {
+    QByteArray line;
+    QString text;
+};
+
+// What the store wrote before it escaped control characters reads as it always did.
+TEST(RegUtils, FilesWrittenBeforeReadAsBefore)
+{
+    const EarlierFile cases[] = {
+        {R"(a:out)", "a:out"},
+        {R"("C:\\x41\\101\\0")", R"(C:\x41\101\0)"},
+        {R"("tab\there, line\nbreak\r")", "tab\there, line\nbreak\r"},
+        {R"("say \"hi\"; or = not")", R"(say "hi"; or = not)"},
+        {R"(@@at first)", "@at first"},
+        {R"(" blanks kept ")", " blanks kept "},
+        {"Ger\xc3\xa4t \xe2\x80\xa6 end", QStringLiteral("Ger\u00e4t \u2026 end")},
+    };
+    for (const EarlierFile& c : cases) {
+        TempSettings settings;
+        settings.writeRawSettings("[General]\nMIDI%20In%20Port%20Name=" + c.line + "\n");
+        EXPECT_EQ(ReadTextSetting(MidiInPortNameValueName), c.text) << c.line.toStdString();
+    }
 }
 
 TEST(RegUtils, WriteBlockedByAFileInPlaceOfTheFolderFailsAndLosesNothing)
