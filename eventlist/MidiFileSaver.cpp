@@ -115,7 +115,7 @@ bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, Mi
     };
 
     auto nextSysex = sysex.messages.begin();
-    // The sysex messages that came no later than `timeUs`, not put yet: how many there were.
+    // Puts the sysex messages not put yet that came no later than `timeUs`; answers how many.
     const auto putSysexUntil = [&](qint64 timeUs) {
         qsizetype putCount = 0;
         for (; nextSysex != sysex.messages.end() && nextSysex->timeUs <= timeUs; ++nextSysex, ++putCount)
