@@ -104,28 +104,37 @@ public:
     OutputPort(AlsaSequencerClient& client, int port) : m_client(client), m_port(port)
     {
         snd_midi_event_new(3, &m_encoder);
+        snd_midi_event_new(3, &m_echoEncoder);
     }
     ~OutputPort() override
     {
         snd_seq_delete_simple_port(m_client.handle(), m_port);
-        if (m_encoder)
-            snd_midi_event_free(m_encoder);
+        for (snd_midi_event_t* encoder : {m_encoder, m_echoEncoder}) {
+            if (encoder)
+                snd_midi_event_free(encoder);
+        }
     }
     OutputPort(const OutputPort&) = delete;
     OutputPort& operator=(const OutputPort&) = delete;
 
     bool connect(const snd_seq_addr_t& destination)
     {
-        return m_encoder && snd_seq_connect_to(m_client.handle(), m_port, destination.client, destination.port) == 0;
+        return m_encoder && m_echoEncoder && snd_seq_connect_to(m_client.handle(), m_port, destination.client, destination.port) == 0;
     }
 
     // Sent at once to whoever listens; false when a listener's queue had no room.
-    bool send(const unsigned char* bytes, size_t size) override
+    bool send(const unsigned char* bytes, size_t size) override { return output(m_encoder, bytes, size); }
+    // On the input thread, which reads the same handle: no thread but that one writes echoes to it.
+    bool echo(const unsigned char* bytes, size_t size) override { return output(m_echoEncoder, bytes, size); }
+
+private:
+    // Each thread that sends has an encoder of its own.
+    bool output(snd_midi_event_t* encoder, const unsigned char* bytes, size_t size)
     {
         if (size == 0)
             return false;
         snd_seq_event_t event;
-        if (!encodeWhole(bytes, size, event)) {
+        if (!encodeWhole(encoder, bytes, size, event)) {
             // Bytes that make no one whole message (a fragment, a faulty message) go as they came.
             snd_seq_ev_clear(&event);
             snd_seq_ev_set_sysex(&event, unsigned(size), const_cast<unsigned char*>(bytes));
@@ -136,14 +145,13 @@ public:
         return snd_seq_event_output_direct(m_client.handle(), &event) >= 0;
     }
 
-private:
     // True when the bytes are exactly one message the sequencer has an event for.
-    bool encodeWhole(const unsigned char* bytes, size_t size, snd_seq_event_t& event)
+    static bool encodeWhole(snd_midi_event_t* encoder, const unsigned char* bytes, size_t size, snd_seq_event_t& event)
     {
         snd_seq_ev_clear(&event);
-        snd_midi_event_reset_encode(m_encoder);
+        snd_midi_event_reset_encode(encoder);
         for (size_t i = 0; i < size; ++i) {
-            if (snd_midi_event_encode_byte(m_encoder, bytes[i], &event) == 1)
+            if (snd_midi_event_encode_byte(encoder, bytes[i], &event) == 1)
                 return i + 1 == size && event.type != SND_SEQ_EVENT_SYSEX;
         }
         return false;
@@ -152,6 +160,7 @@ private:
     AlsaSequencerClient& m_client;
     int m_port;
     snd_midi_event_t* m_encoder = nullptr;
+    snd_midi_event_t* m_echoEncoder = nullptr;
 };
 
 AlsaBackend::AlsaBackend(int inputPool) : m_inputPool(inputPool) {}

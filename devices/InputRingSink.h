@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Runs on the driver thread: frames one input's events into messages, copies them into its rings, wakes the UI thread.
+// Runs on the driver thread: frames one input's events into messages, echoes the passing ones to
+// thru, copies every one with its verdict into its rings, wakes the UI thread.
 #pragma once
 
 #include "devices/InputRings.h"
 #include "devices/MidiBackend.h"
 #include "devices/MidiStreamParser.h"
+#include "devices/ThruRule.h"
 
 #include <QtGlobal>
 
@@ -26,6 +28,11 @@ public:
     void shortMessage(const unsigned char* bytes, size_t length);
     void sysexBytes(const unsigned char* bytes, size_t size);
 
+    // UI thread: from the next message on, each short message is judged by `rule` (none: every
+    // one listed, none echoed) and a passing one echoed to `output` while thru is on. Returns once
+    // the driver thread no longer uses what was set before, so that can go.
+    void setThru(const ThruRule* rule, MidiOutputPort* output);
+
     // UI thread: input is taken only while started.
     void setStarted(bool started) { m_started.store(started, std::memory_order_release); }
     bool isLost() const { return m_lost.load(std::memory_order_acquire); }
@@ -36,12 +43,16 @@ public:
     // System-exclusive messages of which a piece found the rings full: their bytes before it went
     // on with a cut after them, the rest of them was dropped.
     quint64 damagedSysexCount() const { return m_damagedSysex.load(std::memory_order_relaxed); }
+    // Echoes the thru output could not take: for want of room, and because its server stopped.
+    quint64 echoesLost() const { return m_echoesLost.load(std::memory_order_relaxed); }
+    quint64 echoesServerStopped() const { return m_echoesServerStopped.load(std::memory_order_relaxed); }
 
     InputRings rings;
 
 private:
     // A cut still owed to the rings goes before anything later; false while it finds no room.
     bool pushOwedCut();
+    void echo(const unsigned char* bytes, size_t length);
 
     UiWake& m_wake;
     MidiStreamParser m_parser;
@@ -53,6 +64,12 @@ private:
     bool m_sysexDamaged = false;
     bool m_cutOwed = false;
     std::atomic<bool> m_started{false};
+    std::atomic<const ThruRule*> m_thruRule{nullptr};
+    std::atomic<MidiOutputPort*> m_thruOutput{nullptr};
+    // Odd while receive() runs: setThru() waits for the pass that may still use the old output.
+    std::atomic<quint64> m_passes{0};
+    std::atomic<quint64> m_echoesLost{0};
+    std::atomic<quint64> m_echoesServerStopped{0};
     InputLoss m_why = InputLoss::ServerStopped; // published by m_lost
     std::atomic<bool> m_lost{false};
     std::atomic<quint64> m_lostCount{0};

@@ -3,6 +3,8 @@
 // the UI thread, in arrival order.
 #include "devices/InputRings.h"
 
+#include "devices/MidiRecords.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -25,11 +27,11 @@ InputRings::InputRings(size_t recordCapacity, size_t sysexCapacity)
 {
 }
 
-bool InputRings::pushShort(const unsigned char* bytes, size_t length, quint64 arrivalUs)
+bool InputRings::pushShort(const unsigned char* bytes, size_t length, bool dropped, quint64 arrivalUs)
 {
     if (m_records.writeSpace() < RecordSize)
         return false;
-    quint32 record = quint32(length) << 24;
+    quint32 record = quint32(length) << mm::MessageLengthShift | (dropped ? quint32(mm::FilterDroppedFlag) : 0);
     for (size_t i = 0; i < length; ++i)
         record |= quint32(bytes[i]) << (8 * i);
     writeRecord(m_records, record, arrivalUs);

@@ -25,13 +25,15 @@ public:
 
     // API thread: false when there is no room; nothing is written then. `arrivalUs` travels with
     // the message (see MidiInputSink::receive()).
-    bool pushShort(const unsigned char* bytes, size_t length, quint64 arrivalUs);
+    // `dropped`: the filter dropped the message as it arrived; it is handed on all the same, in
+    // its place.
+    bool pushShort(const unsigned char* bytes, size_t length, bool dropped, quint64 arrivalUs);
     bool pushSysex(const unsigned char* bytes, size_t count, quint64 arrivalUs);
     // API thread: the system-exclusive message whose bytes were pushed last lost a piece here.
     bool pushSysexCut(quint64 arrivalUs);
 
     // UI thread. A record is a short message packed as status | data1 << 8 | data2 << 16 with
-    // its length (1-3) in bits 24-31, or, with 0 there, the number of system-exclusive bytes
+    // its length (1-3) in bits 24-30 and mm::FilterDroppedFlag, or, with 0 there, the number of system-exclusive bytes
     // that wait in order for readSysex(), or, when that number is 0, a cut (pushSysexCut());
     // `arrivalUs` is the time pushed with it.
     bool popRecord(quint32& record, quint64& arrivalUs);

@@ -3,10 +3,10 @@
 // carries the ports we open; its process callback only copies bytes.
 #include "devices/JackBackend.h"
 
+#include "devices/JackCycle.h"
 #include "devices/ServerCalls.h"
 
 #include <jack/jack.h>
-#include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
 #include <QString>
@@ -15,50 +15,38 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cstdint>
 #include <cstring>
 #include <string>
-#include <thread>
 
 namespace {
-// Open ports of one kind at a time; the monitor opens one of each.
-constexpr size_t RouteCount = 8;
-// Thru: two seconds at 500,000 messages a second, each a length byte and up to three bytes.
+// Sends and relayed echoes: two seconds at 500,000 messages a second, each a length byte and up to
+// three bytes.
 constexpr size_t OutputRingSize = size_t(1) << 22;
 // The longest the UI thread waits on the server: a frozen one (stopped, swapped out) answers never.
 constexpr std::chrono::milliseconds ServerBound{2000};
 
 void ignoreJackMessage(const char*) {}
 
-struct InputRoute {
-    jack_port_t* port;
-    MidiInputSink* sink;
-};
-
-struct OutputRoute {
-    jack_port_t* port;
-    jack_ringbuffer_t* ring;
-};
-
-// Publishes `route` in the first free slot; false when every slot is taken.
-template <class Route>
-bool publish(std::array<std::atomic<Route*>, RouteCount>& table, Route* route)
+// A ring the realtime thread reads from: locked where the system allows it, touched in any case,
+// so that it faults no page in.
+jack_ringbuffer_t* makeOutputRing()
 {
-    for (auto& slot : table) {
-        Route* none = nullptr;
-        if (slot.compare_exchange_strong(none, route))
-            return true;
-    }
-    return false;
+    jack_ringbuffer_t* ring = jack_ringbuffer_create(OutputRingSize);
+    jack_ringbuffer_mlock(ring);
+    std::memset(ring->buf, 0, ring->size);
+    return ring;
 }
 
-template <class Route>
-void withdraw(std::array<std::atomic<Route*>, RouteCount>& table, Route* route)
+// Length and bytes in one write: the process callback never sees half a message.
+bool writeMessage(jack_ringbuffer_t* ring, const unsigned char* bytes, size_t size)
 {
-    for (auto& slot : table) {
-        Route* expected = route;
-        slot.compare_exchange_strong(expected, nullptr);
-    }
+    if (size == 0 || size > 255 || jack_ringbuffer_write_space(ring) < size + 1)
+        return false;
+    unsigned char record[256];
+    record[0] = static_cast<unsigned char>(size);
+    std::memcpy(record + 1, bytes, size);
+    jack_ringbuffer_write(ring, reinterpret_cast<const char*>(record), size + 1);
+    return true;
 }
 
 // A connection from an output of this client to an input of this client: every echo would come
@@ -84,9 +72,8 @@ public:
             return nullptr;
         std::shared_ptr<Connection> connection(new Connection(client, calls),
                                                [calls](Connection* gone) { calls->post([gone] { delete gone; }); });
-        connection->m_rate.store(jack_get_sample_rate(client));
-        jack_set_sample_rate_callback(client, &Connection::rateChanged, connection.get());
-        jack_set_process_callback(client, &Connection::process, connection.get());
+        jack_set_sample_rate_callback(client, &JackCycle::rateChanged, &connection->m_cycle);
+        jack_set_process_callback(client, &JackCycle::process, &connection->m_cycle);
         jack_on_shutdown(client, &Connection::shutdown, connection.get());
         jack_set_xrun_callback(client, &Connection::xrun, connection.get());
         jack_set_port_connect_callback(client, &Connection::portConnected, connection.get());
@@ -95,7 +82,8 @@ public:
         return connection;
     }
 
-    Connection(jack_client_t* client, std::shared_ptr<ServerCalls> calls) : m_client(client), m_calls(std::move(calls))
+    Connection(jack_client_t* client, std::shared_ptr<ServerCalls> calls)
+        : m_client(client), m_calls(std::move(calls)), m_cycle(client, jack_get_sample_rate(client))
     {
     }
     ~Connection() { closeClient(); }
@@ -105,16 +93,7 @@ public:
     jack_client_t* client() const { return m_client; }
     bool serverGone() const { return m_serverGone.load(std::memory_order_acquire); }
 
-    // The server's frame time now, in microseconds at its rate: the clock of the arrival times.
-    quint64 clockUs() const
-    {
-        const quint64 cycle = m_cycleFrame.load(std::memory_order_acquire);
-        if (serverGone() || !m_client)
-            return framesToUs(cycle);
-        // The estimate may lie a little before the cycle last seen, while that cycle is starting.
-        const auto sinceCycle = qint32(jack_frame_time(m_client) - jack_nframes_t(cycle));
-        return framesToUs(cycle + quint64(qint64(sinceCycle)));
-    }
+    quint64 clockUs() const { return m_cycle.clockUs(serverGone() || !m_client); }
     quint64 xruns() const { return m_xruns.load(std::memory_order_relaxed); }
 
     quint64 cutLoops() const { return m_cutLoops.load(std::memory_order_relaxed); }
@@ -158,26 +137,13 @@ public:
             m_calls->run<bool>([this] { return closeClient(); });
     }
 
-    bool add(InputRoute* route) { return publish(m_inputs, route); }
-    bool add(OutputRoute* route) { return publish(m_outputs, route); }
-
-    // Once these return, no callback of JACK's uses the route any more.
-    void remove(InputRoute* route)
-    {
-        withdraw(m_inputs, route);
-        waitForCallbacks();
-    }
-    void remove(OutputRoute* route)
-    {
-        withdraw(m_outputs, route);
-        waitForCallbacks();
-    }
+    JackCycle& cycle() { return m_cycle; }
 
 private:
     // Registers a port of ours under the first free name: "input", then "input 2", ...
     static jack_port_t* registerFreeName(jack_client_t* client, const std::string& name, unsigned long flags)
     {
-        for (size_t n = 1; n <= RouteCount; ++n) {
+        for (size_t n = 1; n <= JackCycle::RouteCount; ++n) {
             const std::string full = n == 1 ? name : name + " " + std::to_string(n);
             if (jack_port_t* port = jack_port_register(client, full.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0))
                 return port;
@@ -194,95 +160,12 @@ private:
         return true;
     }
 
-    // Every callback that started before this call has ended. A callback never waits, so this
-    // ends too, also when the server has gone.
-    void waitForCallbacks() const
-    {
-        const std::uint64_t entered = m_entered.load();
-        while (m_left.load() < entered)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-
-    // JACK's realtime thread: the bytes of every event in, the waiting thru out. No allocation,
-    // no lock, no wait.
-    static int process(jack_nframes_t frames, void* self)
-    {
-        auto* connection = static_cast<Connection*>(self);
-        connection->m_entered.fetch_add(1);
-        const quint64 cycle = connection->nextCycleFrame(jack_last_frame_time(connection->m_client));
-        for (auto& slot : connection->m_inputs) {
-            if (InputRoute* route = slot.load(std::memory_order_acquire))
-                connection->receive(*route, frames, cycle);
-        }
-        for (auto& slot : connection->m_outputs) {
-            if (OutputRoute* route = slot.load(std::memory_order_acquire))
-                send(*route, frames);
-        }
-        connection->m_left.fetch_add(1);
-        return 0;
-    }
-
-    // The cycle's first frame, counted on in 64 bits past the 32-bit frame time's wrap (a day at
-    // 48 kHz). Only the process callback writes it.
-    quint64 nextCycleFrame(jack_nframes_t first)
-    {
-        const quint64 last = m_cycleFrame.load(std::memory_order_relaxed);
-        const quint64 cycle = last + jack_nframes_t(first - jack_nframes_t(last));
-        m_cycleFrame.store(cycle, std::memory_order_release);
-        return cycle;
-    }
-
-    quint64 framesToUs(quint64 frames) const
-    {
-        const quint32 rate = m_rate.load(std::memory_order_relaxed);
-        return rate == 0 ? 0 : frames * 1'000'000 / rate;
-    }
-
-    // Each event arrives at its own frame: the cycle's first frame plus the event's offset.
-    void receive(const InputRoute& route, jack_nframes_t frames, quint64 cycle) const
-    {
-        void* buffer = jack_port_get_buffer(route.port, frames);
-        const jack_nframes_t count = jack_midi_get_event_count(buffer);
-        for (jack_nframes_t i = 0; i < count; ++i) {
-            jack_midi_event_t event;
-            if (jack_midi_event_get(&event, buffer, i) == 0)
-                route.sink->receive(event.buffer, event.size, framesToUs(cycle + event.time));
-        }
-    }
-
-    static int rateChanged(jack_nframes_t rate, void* self)
-    {
-        static_cast<Connection*>(self)->m_rate.store(rate, std::memory_order_relaxed);
-        return 0;
-    }
-
-    static void send(const OutputRoute& route, jack_nframes_t frames)
-    {
-        void* buffer = jack_port_get_buffer(route.port, frames);
-        jack_midi_clear_buffer(buffer);
-        unsigned char length = 0;
-        while (jack_ringbuffer_peek(route.ring, reinterpret_cast<char*>(&length), 1) == 1
-               && jack_ringbuffer_read_space(route.ring) >= size_t(1) + length) {
-            // A full period buffer leaves the rest for the next cycle.
-            jack_midi_data_t* event = jack_midi_event_reserve(buffer, 0, length);
-            if (!event)
-                return;
-            jack_ringbuffer_read_advance(route.ring, 1);
-            jack_ringbuffer_read(route.ring, reinterpret_cast<char*>(event), length);
-        }
-    }
-
     // The client's thread, after the server went away: every open input hears of it.
     static void shutdown(void* self)
     {
         auto* connection = static_cast<Connection*>(self);
-        connection->m_entered.fetch_add(1);
         connection->m_serverGone.store(true, std::memory_order_release);
-        for (auto& slot : connection->m_inputs) {
-            if (InputRoute* route = slot.load(std::memory_order_acquire))
-                route->sink->lost(InputLoss::ServerStopped);
-        }
-        connection->m_left.fetch_add(1);
+        connection->m_cycle.tellInputsLost();
     }
 
     // The client's notification thread: the server skipped a period somewhere in its graph.
@@ -290,9 +173,7 @@ private:
     static int xrun(void* self)
     {
         auto* connection = static_cast<Connection*>(self);
-        const bool listening = std::any_of(connection->m_inputs.begin(), connection->m_inputs.end(),
-                                           [](const auto& slot) { return slot.load() != nullptr; });
-        if (listening)
+        if (connection->m_cycle.listening())
             connection->m_xruns.fetch_add(1, std::memory_order_relaxed);
         return 0;
     }
@@ -328,15 +209,10 @@ private:
 
     jack_client_t* m_client;
     std::shared_ptr<ServerCalls> m_calls;
-    std::array<std::atomic<InputRoute*>, RouteCount> m_inputs{};
-    std::array<std::atomic<OutputRoute*>, RouteCount> m_outputs{};
-    std::atomic<std::uint64_t> m_entered{0};
-    std::atomic<std::uint64_t> m_left{0};
     std::atomic<bool> m_serverGone{false};
     std::atomic<quint64> m_xruns{0};
     std::atomic<quint64> m_cutLoops{0};
-    std::atomic<quint64> m_cycleFrame{0};
-    std::atomic<quint32> m_rate{0};
+    JackCycle m_cycle;
 };
 
 class JackBackend::InputPort : public MidiInputPort {
@@ -347,53 +223,52 @@ public:
     }
     ~InputPort() override
     {
-        m_connection->remove(&m_route);
+        m_connection->cycle().remove(&m_route);
         m_connection->unregister(m_route.port);
         m_connection->closeIfServerGone();
     }
-    bool start() { return m_connection->add(&m_route); }
+    bool start() { return m_connection->cycle().add(&m_route); }
     quint64 clockUs() override { return m_connection->clockUs(); }
 
 private:
     std::shared_ptr<Connection> m_connection;
-    InputRoute m_route;
+    JackInputRoute m_route;
 };
 
 class JackBackend::OutputPort : public MidiOutputPort {
 public:
     OutputPort(std::shared_ptr<Connection> connection, jack_port_t* port)
-        : m_connection(std::move(connection)), m_route{port, jack_ringbuffer_create(OutputRingSize)}
+        : m_connection(std::move(connection)), m_route{port, makeOutputRing(), makeOutputRing()}
     {
-        // Locked where the system allows it, touched in any case: the realtime thread faults no page in.
-        jack_ringbuffer_mlock(m_route.ring);
-        std::memset(m_route.ring->buf, 0, m_route.ring->size);
     }
     ~OutputPort() override
     {
-        m_connection->remove(&m_route);
+        m_connection->cycle().remove(&m_route);
         m_connection->unregister(m_route.port);
         m_connection->closeIfServerGone();
-        jack_ringbuffer_free(m_route.ring);
+        jack_ringbuffer_free(m_route.sends);
+        jack_ringbuffer_free(m_route.relayed);
     }
-    bool start() { return m_connection->add(&m_route); }
+    bool start() { return m_connection->cycle().add(&m_route); }
 
     bool send(const unsigned char* bytes, size_t size) override
     {
-        if (size == 0 || size > 255 || m_connection->serverGone()
-            || jack_ringbuffer_write_space(m_route.ring) < size + 1)
+        return !m_connection->serverGone() && writeMessage(m_route.sends, bytes, size);
+    }
+    // From our own cycle at the message's frame; from another API's thread in the next cycle.
+    bool echo(const unsigned char* bytes, size_t size) override
+    {
+        if (m_connection->serverGone())
             return false;
-        // Length and bytes in one write: the process callback never sees half a message.
-        unsigned char record[256];
-        record[0] = static_cast<unsigned char>(size);
-        std::memcpy(record + 1, bytes, size);
-        jack_ringbuffer_write(m_route.ring, reinterpret_cast<const char*>(record), size + 1);
-        return true;
+        if (m_connection->cycle().reading())
+            return m_connection->cycle().echoInCycle(m_route, bytes, size);
+        return writeMessage(m_route.relayed, bytes, size);
     }
     bool serverStopped() const override { return m_connection->serverGone(); }
 
 private:
     std::shared_ptr<Connection> m_connection;
-    OutputRoute m_route;
+    JackOutputRoute m_route;
 };
 
 JackBackend::JackBackend() : m_calls(std::make_shared<ServerCalls>(ServerBound))

@@ -55,8 +55,15 @@ public:
 class MidiOutputPort {
 public:
     virtual ~MidiOutputPort() = default;
-    // Never waits: false when the bytes were dropped (no room, or the port is gone).
+    // UI thread. Never waits: false when the bytes were dropped (no room, or the port is gone).
     virtual bool send(const unsigned char* bytes, size_t size) = 0;
+    // Thru: the driver thread of an open input, in its receive(), hands on one message it has
+    // just taken. On its own API's thread it goes out as that input's event did (JACK: in the same
+    // cycle, at the same frame); from another API's thread as soon as this API can. Never
+    // blocks, locks or allocates; false when the bytes were dropped. One input at a time.
+    virtual bool echo(const unsigned char* bytes, size_t size) = 0;
+    // Echoes that echo() took but that the port could not send later (a relay of its own).
+    virtual quint64 relayedEchoesLost() const { return 0; }
     // True once the port can send nothing ever again: its API's server stopped.
     virtual bool serverStopped() const { return false; }
 };

@@ -4,6 +4,7 @@
 
 #include "devices/DeliveryLosses.h"
 #include "devices/MidiRecords.h"
+#include "devices/ThruRule.h"
 
 #include <QString>
 
@@ -13,7 +14,8 @@ class QObject;
 // program. inGetNumDevs and outGetNumDevs list afresh, and the names are read from that listing;
 // inOpen and outOpen each list once. Input notifications reach `callback` on the UI thread as MidiNotifyEvent, in the
 // order produced and never before inOpen has returned. MM_MIM_DATA carries the message as
-// status | data1 << 8 | data2 << 16 with the number of bytes it arrived with (1 to 3) in bits 24-31.
+// status | data1 << 8 | data2 << 16 with the number of bytes it arrived with (1 to 3) in bits 24-30
+// and, in bit 31 (mm::FilterDroppedFlag), whether the rule given to inConnectThru dropped it.
 // InputLostMessage tells that the input was lost for good; the handle must still be closed.
 // SysexCutMessage follows the MM_MIM_LONGDATA that handed back the last bytes kept of a
 // system-exclusive message that lost a piece.
@@ -44,6 +46,12 @@ public:
     // The open input's clock now, on the scale of its notifications' arrival times; 0 when the
     // handle is not open.
     virtual quint64 inClockUs(mm::HMIDIIN handle) = 0;
+
+    // Ours: from the next message on, the input's driver thread judges each short message by
+    // `rule` as it arrives, and echoes a passing one to `output` at once while the rule's word says
+    // thru (none: no echo). `rule` lives until the input is closed or connected again. Closing
+    // the output first is allowed: the input stops echoing to it.
+    virtual mm::MMRESULT inConnectThru(mm::HMIDIIN input, mm::HMIDIOUT output, const ThruRule* rule) = 0;
 
     virtual mm::MMRESULT outOpen(mm::HMIDIOUT* handle, quint32 deviceId, mm::HANDLE event) = 0;
     // Sends the first `length` bytes (1 to 3) of `packed` (status | data1 << 8 | data2 << 16)

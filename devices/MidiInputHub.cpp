@@ -28,6 +28,8 @@ void addLosses(DeliveryLosses& losses, const InputRingSink& sink)
 {
     losses.input += sink.lostCount();
     losses.sysexDamaged += sink.damagedSysexCount();
+    losses.output += sink.echoesLost();
+    losses.outputServerStopped += sink.echoesServerStopped();
 }
 }
 
@@ -117,12 +119,10 @@ MMRESULT MidiInputHub::stop(HMIDIIN handle)
 
 MMRESULT MidiInputHub::reset(HMIDIIN handle)
 {
+    const MMRESULT stopped = stop(handle);
+    if (stopped != MMSYSERR_NOERROR)
+        return stopped;
     Input* input = find(handle);
-    if (!input)
-        return MMSYSERR_INVALHANDLE;
-    input->started = false;
-    input->sink->setStarted(false);
-    discardReceived(*input);
     while (!input->buffers.empty()) {
         input->buffers.front()->dwBytesRecorded = 0;
         handBack(handle, *input);
@@ -146,6 +146,25 @@ MMRESULT MidiInputHub::close(HMIDIIN handle)
 MidiInputSink& MidiInputHub::sink(HMIDIIN handle)
 {
     return *find(handle)->sink;
+}
+
+MMRESULT MidiInputHub::setThru(HMIDIIN handle, const ThruRule* rule, MidiOutputPort* output)
+{
+    Input* input = find(handle);
+    if (!input)
+        return MMSYSERR_INVALHANDLE;
+    input->thruRule = rule;
+    input->thruOutput = output;
+    input->sink->setThru(rule, output);
+    return MMSYSERR_NOERROR;
+}
+
+void MidiInputHub::forgetThruOutput(const MidiOutputPort* output)
+{
+    for (auto& [handle, input] : m_inputs) {
+        if (input.thruOutput == output)
+            setThru(HMIDIIN(handle), input.thruRule, nullptr);
+    }
 }
 
 bool MidiInputHub::isOpen(HMIDIIN handle) const

@@ -19,6 +19,7 @@
 
 class InputRingSink;
 class UiWake;
+struct ThruRule;
 
 // A driver thread hands each event's bytes to sink(handle), an InputRingSink: that is all that
 // runs there. Everything here runs on the UI thread: it drains the rings in order when the wake
@@ -47,11 +48,17 @@ public:
 
     // Where the API's thread delivers for the open input `handle`; valid until close().
     MidiInputSink& sink(mm::HMIDIIN handle);
+    // The filter's verdict and thru for `handle` from the next message on (see
+    // InputRingSink::setThru()); returns once the old output is no longer used.
+    mm::MMRESULT setThru(mm::HMIDIIN handle, const ThruRule* rule, MidiOutputPort* output);
+    // Every open input that echoes to `output` stops doing so before this returns.
+    void forgetThruOutput(const MidiOutputPort* output);
 
     bool isOpen(mm::HMIDIIN handle) const;
     int queuedBufferCount(mm::HMIDIIN handle) const;
     // What found the rings full, over every input this hub had: short messages (input) and
-    // system-exclusive messages that lost a piece (sysexDamaged).
+    // system-exclusive messages that lost a piece (sysexDamaged); and echoes the thru output
+    // could not take (output, outputServerStopped).
     DeliveryLosses losses() const;
 
 private:
@@ -74,6 +81,8 @@ private:
         quint64 sysexArrivalUs = 0; // when that run arrived
         bool started = false;
         bool lostSent = false;
+        const ThruRule* thruRule = nullptr;
+        MidiOutputPort* thruOutput = nullptr;
     };
     Input* find(mm::HMIDIIN handle);
     const Input* find(mm::HMIDIIN handle) const;

@@ -31,6 +31,12 @@ constexpr quintptr InputLostPortGone = 1;
 // rest of that message does not follow.
 constexpr quint32 SysexCutMessage = 0x3CE;
 
+// Ours: MM_MIM_DATA's parameter holds, above the message's bytes, the number of bytes it arrived
+// with (bits 24-30) and whether the filter in force at its arrival dropped it (bit 31).
+constexpr int MessageLengthShift = 24;
+constexpr quintptr MessageLengthMask = 0x7F;
+constexpr quintptr FilterDroppedFlag = quintptr(1) << 31;
+
 // Device handles; the zero value means none.
 enum class HMIDIIN : quintptr {};
 enum class HMIDIOUT : quintptr {};

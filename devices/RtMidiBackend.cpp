@@ -5,8 +5,10 @@
 #include "devices/OwnClientNames.h"
 #include "devices/RtMidiClient.h"
 #include "devices/RtMidiPortEnumeration.h"
+#include "devices/ThruRelay.h"
 
 #include <chrono>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -94,11 +96,16 @@ public:
     bool open(RtMidiApi api, const std::string& name)
     {
         m_client = makeRtMidiClient<RtMidiOut>(api, OwnClientNames::Out, m_errors);
-        return m_client && openByName(*m_client, name, OwnClientNames::OutPort, m_errors);
+        if (!m_client || !openByName(*m_client, name, OwnClientNames::OutPort, m_errors))
+            return false;
+        m_relay = std::make_unique<ThruRelay>([this](const unsigned char* bytes, size_t size) { return send(bytes, size); });
+        return true;
     }
 
+    // The UI thread and the relay's thread: the client serves one at a time.
     bool send(const unsigned char* bytes, size_t size) override
     {
+        std::lock_guard lock(m_sending);
         m_errors.failed = false;
         try {
             m_client->sendMessage(bytes, size);
@@ -107,10 +114,15 @@ public:
         }
         return !m_errors.failed;
     }
+    // The input callback may not send: the relay's thread does, at once.
+    bool echo(const unsigned char* bytes, size_t size) override { return m_relay->post(bytes, size); }
+    quint64 relayedEchoesLost() const override { return m_relay ? m_relay->lost() : 0; }
 
 private:
+    std::mutex m_sending;
     RtMidiErrorRecord m_errors;
     std::unique_ptr<RtMidiOut> m_client;
+    std::unique_ptr<ThruRelay> m_relay; // last: stopped first, while the client still sends
 };
 
 }

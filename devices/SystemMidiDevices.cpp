@@ -35,7 +35,7 @@ SystemMidiDevices::SystemMidiDevices(std::vector<std::unique_ptr<MidiBackend>> b
 
 SystemMidiDevices::~SystemMidiDevices()
 {
-    // Stop the API threads before the hub they feed goes away.
+    // Stop the API threads before the hub they feed, and the outputs they echo to, go away.
     m_inputs.clear();
     m_outputs.clear();
 }
@@ -160,6 +160,20 @@ MMRESULT SystemMidiDevices::inClose(HMIDIIN handle)
     return m_hub.close(handle);
 }
 
+MMRESULT SystemMidiDevices::inConnectThru(HMIDIIN input, HMIDIOUT output, const ThruRule* rule)
+{
+    if (!m_inputs.contains(quintptr(input)))
+        return MMSYSERR_INVALHANDLE;
+    MidiOutputPort* port = nullptr;
+    if (output != HMIDIOUT{}) {
+        const auto it = m_outputs.find(quintptr(output));
+        if (it == m_outputs.end())
+            return MMSYSERR_INVALHANDLE;
+        port = it->second.get();
+    }
+    return m_hub.setThru(input, rule, port);
+}
+
 MMRESULT SystemMidiDevices::outOpen(HMIDIOUT* handle, quint32 deviceId, HANDLE)
 {
     *handle = HMIDIOUT{};
@@ -193,8 +207,10 @@ MMRESULT SystemMidiDevices::outShortMsg(HMIDIOUT handle, quint32 packed, int len
 DeliveryLosses SystemMidiDevices::losses()
 {
     DeliveryLosses losses = m_hub.losses();
-    losses.output = m_outLost;
-    losses.outputServerStopped = m_outServerStopped;
+    losses.output += m_outLost;
+    losses.outputServerStopped += m_outServerStopped;
+    for (const auto& [handle, output] : m_outputs)
+        losses.output += output->relayedEchoesLost();
     for (const auto& backend : m_backends) {
         losses.input += backend->droppedInputCount();
         losses.xruns += backend->xrunCount();
@@ -205,7 +221,13 @@ DeliveryLosses SystemMidiDevices::losses()
 
 MMRESULT SystemMidiDevices::outClose(HMIDIOUT handle)
 {
-    return m_outputs.erase(quintptr(handle)) ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
+    const auto it = m_outputs.find(quintptr(handle));
+    if (it == m_outputs.end())
+        return MMSYSERR_INVALHANDLE;
+    m_hub.forgetThruOutput(it->second.get());
+    m_outLost += it->second->relayedEchoesLost();
+    m_outputs.erase(it);
+    return MMSYSERR_NOERROR;
 }
 
 HANDLE SystemMidiDevices::createEvent()

@@ -37,6 +37,8 @@ public:
     mm::MMRESULT inClose(mm::HMIDIIN handle) override;
     quint64 inClockUs(mm::HMIDIIN handle) override;
 
+    mm::MMRESULT inConnectThru(mm::HMIDIIN input, mm::HMIDIOUT output, const ThruRule* rule) override;
+
     mm::MMRESULT outOpen(mm::HMIDIOUT* handle, quint32 deviceId, mm::HANDLE event) override;
     mm::MMRESULT outShortMsg(mm::HMIDIOUT handle, quint32 packed, int length) override;
     mm::MMRESULT outClose(mm::HMIDIOUT handle) override;

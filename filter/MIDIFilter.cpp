@@ -2,6 +2,7 @@
 // The filter window: channel and message-class boxes, ten stored presets, ChannelFilter.
 #include "filter/MIDIFilter.h"
 
+#include "monitor/core/FilterRule.h"
 #include "widgets/Click.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Hint.h"
@@ -37,15 +38,6 @@ void ExplainBoxes(TForm2& form, const std::array<QCheckBox*, ChannelBoxCount>& c
                                             "Grey while monitoring runs: press Stop to switch presets."));
 }
 
-constexpr quint32 ChannelBit(int n)
-{
-    return quint32{1} << (n + 7);
-}
-
-constexpr quint32 ClassBit(int n)
-{
-    return quint32{1} << (n - 1);
-}
 }
 
 TForm2::TForm2(QWidget* Owner)
@@ -120,11 +112,14 @@ void TForm2::chnClick(QObject* Sender)
     const int channel = box->objectName().mid(3).toInt(&isNumber);
     if (isNumber && channel >= 1 && channel <= ChannelBoxCount)
         ChannelFilter[channel - 1] = box->isChecked();
+    // Before the store, whose failure box waits for the user: the drop applies at once.
+    emit FilterChanged();
     StoreEditedPreset();
 }
 
 void TForm2::filtClick(QObject*)
 {
+    emit FilterChanged();
     StoreEditedPreset();
 }
 

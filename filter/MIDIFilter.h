@@ -26,12 +26,16 @@ public:
     // ChannelFilter. Each box that changes runs its click handler at once, in box order.
     void SetFilterMask(quint32 mask);
 
-    // Whether the message-class box filt(n), n = 1 to 8, is ticked (read for every message).
+    // Whether the message-class box filt(n), n = 1 to 8, is ticked.
     bool ClassBoxTicked(int n) const;
 
     void PresetsClick(QObject* Sender);
     void chnClick(QObject* Sender);
     void filtClick(QObject* Sender);
+
+signals:
+    // Ours: a box changed, by the user or by a preset; GetFilterMask() tells how they stand now.
+    void FilterChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -47,7 +51,7 @@ private:
     // One box per problem: writes that the same problem spoils again show none.
     void ShowStoreFailure();
 
-    // chn1 .. chn16 and filt1 .. filt8, found by name once: the handler asks for every message.
+    // chn1 .. chn16 and filt1 .. filt8, found by name once.
     std::array<QCheckBox*, 16> m_channelBoxes{};
     std::array<QCheckBox*, 8> m_classBoxes{};
 };

@@ -6,6 +6,7 @@
 #include "widgets/MainForm.h"
 #include "devices/MidiDevices.h"
 #include "devices/MidiMessageLength.h"
+#include "monitor/core/FilterRule.h"
 
 #include <QWidget>
 
@@ -21,7 +22,7 @@ namespace {
 constexpr quint32 HeaderSize = sizeof(MIDIHDR);
 }
 
-TMIDI::TMIDI(MidiDevices& devices) : m_devices(devices) {}
+TMIDI::TMIDI(MidiDevices& devices) : m_devices(devices), m_thruRule{&m_thruWord, &PassesFilter} {}
 
 TMIDI::~TMIDI() = default;
 
@@ -49,6 +50,7 @@ bool TMIDI::OpenIn()
         m_devices.inPrepareHeader(MidiInHandle, &header, HeaderSize);
         m_devices.inAddBuffer(MidiInHandle, &header, HeaderSize);
     }
+    ConnectThru();
     m_devices.inStart(MidiInHandle);
     RestartClock();
     return true;
@@ -81,6 +83,7 @@ bool TMIDI::OpenOut()
         ShowErrorBox(MainForm(), QStringLiteral("MIDI Out port error!"), ErrorBoxIcon::Error);
         return false;
     }
+    ConnectThru();
     return true;
 }
 
@@ -103,11 +106,21 @@ void TMIDI::SendShortMsg(quint8 Status, quint8 Data1, quint8 Data2)
     if (!OutOpen)
         return;
     const quint32 packed = quint32(Status) + quint32(Data1) * 256 + quint32(Data2) * 65536;
-    // Thru sends the bytes the message came with. Elsewhere the status byte tells the length;
-    // nothing tells how long a message that begins with a data byte was, so all three go.
+    // The status byte tells the length; nothing tells how long a message that begins with a data
+    // byte is, so all three go.
     const int kindLength = int(MidiMessageLength(Status));
-    const int length = m_receivedLength != 0 ? m_receivedLength : kindLength != 0 ? kindLength : 3;
-    m_devices.outShortMsg(MidiOutHandle, packed, length);
+    m_devices.outShortMsg(MidiOutHandle, packed, kindLength != 0 ? kindLength : 3);
+}
+
+void TMIDI::PublishFilter(quint32 FilterMask, bool Thru)
+{
+    m_thruWord.store((FilterMask & ThruRule::MaskBits) | (Thru ? ThruRule::ThruOnBit : 0), std::memory_order_release);
+}
+
+void TMIDI::ConnectThru()
+{
+    if (InOpen)
+        m_devices.inConnectThru(MidiInHandle, OutOpen ? MidiOutHandle : HMIDIOUT{}, &m_thruRule);
 }
 
 void TMIDI::ClearSysex()
@@ -124,11 +137,11 @@ void TMIDI::HandleShortData(TMessage& Message)
     const auto Data2 = quint8(Message.LParam >> 16);
     if (!OnShortMessage)
         return;
-    // The driver puts the count in the top byte; a handler's modal loop may hand on another message.
-    const int outerLength = std::exchange(m_receivedLength, int(quint8(Message.LParam >> 24)));
+    // A handler's modal loop may hand on another message.
+    const bool outerPassed = std::exchange(m_receivedPassed, (Message.LParam & FilterDroppedFlag) == 0);
     const qint64 outerTime = std::exchange(m_receivedTime, m_clock.since(Message.Time));
     OnShortMessage(this, Status, Data1, Data2);
-    m_receivedLength = outerLength;
+    m_receivedPassed = outerPassed;
     m_receivedTime = outerTime;
 }
 

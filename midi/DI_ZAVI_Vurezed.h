@@ -3,6 +3,7 @@
 #pragma once
 
 #include "devices/DeliveryLosses.h"
+#include "devices/ThruRule.h"
 #include "midi/ArrivalClock.h"
 #include "midi/SysexStore.h"
 #include "midi/ZU_DORA_Vodadivezuz.h"
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 class MidiDevices;
@@ -52,6 +54,13 @@ public:
     // Ours: when the message being handed to OnShortMessage arrived, in microseconds since the
     // clock's start.
     qint64 ReceivedTime() const { return m_receivedTime; }
+    // Ours: whether that message passed the filter in force when it arrived; thru sent it then
+    // if it passed and "MIDI Thru" was ticked.
+    bool ReceivedPassed() const { return m_receivedPassed; }
+    // Ours: the filter's mask (as the filter window gives it) and "MIDI Thru", as the driver
+    // threads judge and echo each message by them from the next one on. The UI thread calls it
+    // whenever a box, a preset or the thru box changes, and at Run.
+    void PublishFilter(quint32 FilterMask, bool Thru);
     // Ours: the uncut names of the devices listed now, at their indices (empty where unreadable).
     QStringList InPortFullNames();
     QStringList OutPortFullNames();
@@ -83,13 +92,15 @@ public:
 private:
     // The position of the header among the first BufferCount of InHeaders at `address`, or -1.
     int ownHeaderIndex(quintptr address) const;
+    // Hands the open input's driver thread the rule and the open output, if any.
+    void ConnectThru();
 
     MidiDevices& m_devices;
-    // The byte count the driver gave the message being handed to OnShortMessage, so that thru
-    // sends exactly the bytes it came with; 0 (unknown) outside that call.
-    int m_receivedLength = 0;
     ArrivalClock m_clock;
     qint64 m_receivedTime = 0;
+    bool m_receivedPassed = true;
+    std::atomic<quint32> m_thruWord{0};
+    const ThruRule m_thruRule;
 };
 
 // The single port object; lives from the unit's start-up to its shut-down.

@@ -141,6 +141,7 @@ TForm1::~TForm1()
 void TForm1::FormCreate(QObject*)
 {
     Form2 = new TForm2(this);
+    connect(Form2, &TForm2::FilterChanged, this, &TForm1::publishFilter);
 
     for (const ColumnSpec& column : ListColumns)
         EventsList->AddColumn(QString::fromUtf16(column.caption), column.width, !column.shownByDefault);
@@ -194,6 +195,7 @@ void TForm1::btnRunClick(QObject*)
         btnSetup->setEnabled(false);
         m_lostCount->restart();
         m_portNameNotice->check(*MIDI);
+        publishFilter();
         MIDI->OpenIn();
         MIDI->OpenOut();
         storeSetting(PresetValueName(Form2->Presets->Tag()), Form2->GetFilterMask(), QStringLiteral("Preset saving error!"));
@@ -249,7 +251,13 @@ void TForm1::switchPorts(qint32 in, qint32 out)
 
 void TForm1::chkThruClick(QObject*)
 {
+    publishFilter();
     storeSetting(MidiThruValueName, chkThru->isChecked() ? 1 : 0, QStringLiteral("Registry saving error!"));
+}
+
+void TForm1::publishFilter()
+{
+    MIDI->PublishFilter(Form2 ? Form2->GetFilterMask() : 0, chkThru->isChecked());
 }
 
 void TForm1::btnFilterClick(QObject*)
@@ -333,10 +341,7 @@ bool TForm1::keyPreview(QObject* watched, QKeyEvent* key)
     return key->key() == Qt::Key_Space;
 }
 
-bool TForm1::ChannelDropped(int Channel) { return ChannelFilter[Channel]; }
-bool TForm1::ClassBoxTicked(int Box) { return Form2->ClassBoxTicked(Box); }
-bool TForm1::ThruTicked() { return chkThru->isChecked(); }
-void TForm1::SendThru(quint8 Status, quint8 Data1, quint8 Data2) { MIDI->SendShortMsg(Status, Data1, Data2); }
+bool TForm1::PassedFilter() { return MIDI->ReceivedPassed(); }
 void TForm1::InsertRow(quint8 Status, quint8 Data1, quint8 Data2)
 {
     EventsList->InsertMessage(Status, Data1, Data2, MIDI->ReceivedTime());

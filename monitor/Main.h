@@ -65,15 +65,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    bool ChannelDropped(int Channel) override;
-    bool ClassBoxTicked(int Box) override;
-    bool ThruTicked() override;
-    void SendThru(quint8 Status, quint8 Data1, quint8 Data2) override;
+    bool PassedFilter() override;
     void InsertRow(quint8 Status, quint8 Data1, quint8 Data2) override;
     int RowCount() override;
     void SetListWidth(int width) override;
 
     void storeSetting(const QString& name, qint64 value, const QString& failureText);
+    // The boxes and "MIDI Thru" as they stand, to the driver threads that judge and echo.
+    void publishFilter();
     void storePortNames();
     // The stored indices named other devices at Run: use the ones the chosen names are at now.
     void switchPorts(qint32 in, qint32 out);

@@ -2,6 +2,7 @@
 // The port object TMIDI over the virtual driver: opening, closing, short and long data, the
 // notification path to the main window.
 #include "midi/DI_ZAVI_Vurezed.h"
+#include "monitor/core/FilterRule.h"
 #include "widgets/MainForm.h"
 #include "tests/support/VirtualMidiDevices.h"
 #include "tests/support/ErrorBoxRecorder.h"
@@ -37,7 +38,7 @@ QStringList repeated(const QStringList& calls, int times)
 }
 
 const QStringList OpenInCalls = QStringList{"inOpen"} + repeated({"inPrepareHeader", "inAddBuffer"}, 64)
-    + QStringList{"inStart"};
+    + QStringList{"inConnectThru", "inStart"};
 const QStringList CloseInCalls = QStringList{"inReset", "inStop"} + repeated({"inUnprepareHeader"}, 64)
     + QStringList{"inClose"};
 
@@ -227,26 +228,80 @@ TEST_F(TMIDITest, SendShortMsgSendsWhatTheStatusCallsForWhileTheOutputIsOpen)
                                                     QByteArray::fromHex("ff"), QByteArray::fromHex("3c4000")}));
 }
 
-TEST_F(TMIDITest, ThruFromTheHandlerSendsTheBytesTheMessageCameWith)
+// The driver echoes each passing message as it arrives, with exactly its bytes; the handler
+// sends nothing.
+TEST_F(TMIDITest, ThruSendsTheBytesEachMessageCameWith)
 {
-    MIDI->OnShortMessage = [](QObject*, quint8 status, quint8 data1, quint8 data2) {
-        MIDI->SendShortMsg(status, data1, data2);
+    std::vector<quint8> handled;
+    MIDI->OnShortMessage = [&](QObject*, quint8 status, quint8, quint8) { handled.push_back(status); };
+    MIDI->PublishFilter(0, true);
+    ASSERT_TRUE(MIDI->OpenIn());
+    ASSERT_TRUE(MIDI->OpenOut());
+    const char* const messages[] = {"40", "3c40", "3c0709", "f4", "923c64", "b28005", "90ff80", "b2", "903c", "f8"};
+    QList<QByteArray> expected;
+    for (const char* hex : messages) {
+        const QByteArray bytes = QByteArray::fromHex(hex);
+        devices.sendInput(0, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+        expected.append(bytes);
+        EXPECT_EQ(devices.sentTo(0), expected) << hex << ": echoed before the window has seen it";
+    }
+    deliver();
+    EXPECT_EQ(handled.size(), std::size(messages));
+    EXPECT_EQ(devices.sentTo(0), expected);
+}
+
+// What the window lists is what was echoed: each message carries the verdict taken as it
+// arrived, also when the boxes or the thru box change before the window takes it.
+TEST_F(TMIDITest, AMessageIsListedExactlyWhenItWasEchoed)
+{
+    std::vector<std::pair<quint8, bool>> handled;
+    MIDI->OnShortMessage = [&](QObject*, quint8 status, quint8, quint8) {
+        handled.push_back({status, MIDI->ReceivedPassed()});
     };
     ASSERT_TRUE(MIDI->OpenIn());
     ASSERT_TRUE(MIDI->OpenOut());
-    // The driver's count in the top byte; 0 (none given) falls back to the kind's length.
-    for (const quintptr lParam : {0x01000040u, 0x0200403Cu, 0x0309073Cu, 0x0000403Cu, 0x010000F4u, 0x03643C92u,
-                                  0x030580B2u, 0x0380FF90u, 0x010000B2u, 0x02003C90u, 0x00003C90u}) {
-        TMessage message{MM_MIM_DATA, 0, lParam, 0};
-        MIDI->HandleShortData(message);
+    const struct {
+        quint32 mask;
+        bool thru;
+        unsigned char status;
+        bool listed, echoed;
+    } steps[] = {
+        {0, true, 0x91, true, true},
+        {ChannelBit(2), true, 0x91, false, false},
+        {ChannelBit(2), true, 0x92, true, true},
+        {ClassBit(8), true, 0xF8, false, false},
+        {ClassBit(8), false, 0x93, true, false},
+        {0, false, 0xF8, true, false},
+        {0, true, 0xF8, true, true},
+    };
+    QList<QByteArray> echoes;
+    std::vector<std::pair<quint8, bool>> verdicts;
+    for (const auto& step : steps) {
+        MIDI->PublishFilter(step.mask, step.thru);
+        const std::vector<unsigned char> bytes = step.status == 0xF8 ? std::vector<unsigned char>{0xF8}
+                                                                     : std::vector<unsigned char>{step.status, 0x3C, 0x40};
+        devices.sendInput(0, bytes);
+        if (step.echoed)
+            echoes.append(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+        verdicts.push_back({step.status, step.listed});
     }
+    // Every box back to none before the window takes anything: the verdicts stand.
+    MIDI->PublishFilter(0, false);
+    deliver();
+    EXPECT_EQ(devices.sentTo(0), echoes);
+    EXPECT_EQ(handled, verdicts);
+}
+
+TEST_F(TMIDITest, SendShortMsgSendsTheLengthOfTheMessagesKind)
+{
+    ASSERT_TRUE(MIDI->OpenOut());
+    MIDI->SendShortMsg(0x92, 0x3C, 0x64);
+    MIDI->SendShortMsg(0xC0, 0x05, 0x00);
+    MIDI->SendShortMsg(0xF8, 0x00, 0x00);
+    // Nothing tells how long a message that begins with a data byte is: all three go.
     MIDI->SendShortMsg(0x3C, 0x40, 0x00);
-    EXPECT_EQ(devices.sentTo(0),
-              (QList<QByteArray>{QByteArray::fromHex("40"), QByteArray::fromHex("3c40"), QByteArray::fromHex("3c0709"),
-                                 QByteArray::fromHex("3c4000"), QByteArray::fromHex("f4"), QByteArray::fromHex("923c64"),
-                                 QByteArray::fromHex("b28005"), QByteArray::fromHex("90ff80"), QByteArray::fromHex("b2"),
-                                 QByteArray::fromHex("903c"), QByteArray::fromHex("903c00"),
-                                 QByteArray::fromHex("3c4000")}));
+    EXPECT_EQ(devices.sentTo(0), (QList<QByteArray>{QByteArray::fromHex("923c64"), QByteArray::fromHex("c005"),
+                                                    QByteArray::fromHex("f8"), QByteArray::fromHex("3c4000")}));
 }
 
 TEST_F(TMIDITest, LongDataIsAppendedInOrderAndQueuedAgain)

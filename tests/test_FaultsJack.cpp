@@ -162,8 +162,9 @@ TEST_F(MonitorOverFailingJack, ServerStoppingWithABacklogStopsTheMonitorOnceAndR
             EXPECT_GE(listed, Backlog - skipped * NotesPerCycle) << skipped << " xruns";
         }
         EXPECT_EQ(boxes.texts(), QStringList{"The JACK server stopped."});
-        // Echoes of the backlog after the stop found no server, not a full output.
-        EXPECT_TRUE(lostField().contains("not sent (JACK server stopped)")) << lostField().toStdString();
+        // Each echo left in the cycle its note came in: none waited for the window to find the
+        // server gone.
+        EXPECT_FALSE(lostField().contains("not sent")) << lostField().toStdString();
         EXPECT_FALSE(lostField().contains("overflow")) << lostField().toStdString();
         EXPECT_FALSE(MIDI->InOpen);
         EXPECT_FALSE(MIDI->OutOpen);

@@ -327,22 +327,29 @@ TEST_F(MonitorWindow, MessagesAreFilteredEchoedAndListedWithTheWidthRule)
     form->chkThru->setChecked(true);
     Form2->chn2->setChecked(true);
 
-    receive(0x92, 0x3C, 0x64);
-    receive(0x91, 0x3C, 0x64);
-    ASSERT_EQ(form->EventsList->RowCount(), 1);
+    // Through the driver, which judges and echoes each message as it arrives.
+    devices.sendInput(0, {0x92, 0x3C, 0x64});
+    devices.sendInput(0, {0x91, 0x3C, 0x64});
+    devices.sendInput(0, {0xFE});
+    ASSERT_TRUE(waitFor([&] { return form->EventsList->RowCount() == 2; }));
+    form->btnClear->click();
+    EXPECT_EQ(devices.sentTo(0), (QList<QByteArray>{QByteArray::fromHex("923c64"), QByteArray::fromHex("fe")}));
+    devices.sendInput(0, {0x92, 0x3C, 0x64});
+    ASSERT_TRUE(waitFor([&] { return form->EventsList->RowCount() == 1; }));
     EXPECT_EQ(form->EventsList->CellText(0, 1), "1");
     EXPECT_EQ(form->EventsList->CellText(0, 3), "Note On");
     EXPECT_EQ(form->EventsList->CellText(0, 4), "3");
-    EXPECT_EQ(devices.sentTo(0), QList<QByteArray>{QByteArray::fromHex("923c64")});
 
     form->chkThru->setChecked(false);
     for (int i = 1; i < 25; ++i)
-        receive(0xF8, 0, 0);
+        devices.sendInput(0, {0xF8});
+    ASSERT_TRUE(waitFor([&] { return form->EventsList->RowCount() == 25; }));
     EXPECT_EQ(form->EventsList->width(), 930);
-    receive(0xF8, 0, 0);
+    devices.sendInput(0, {0xF8});
+    ASSERT_TRUE(waitFor([&] { return form->EventsList->RowCount() == 26; }));
     EXPECT_EQ(form->EventsList->RowCount(), 26);
     EXPECT_EQ(form->EventsList->width(), 947);
-    EXPECT_EQ(devices.sentTo(0).size(), 1);
+    EXPECT_EQ(devices.sentTo(0).size(), 3);
 }
 
 TEST_F(MonitorWindow, ThruSendsEachListedMessageWithTheBytesItArrivedWith)

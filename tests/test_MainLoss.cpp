@@ -111,19 +111,20 @@ TEST_F(MonitorLosing, DroppedMessagesShowAtTheRightUntilClearOrRun)
 {
     ASSERT_NE(field, nullptr);
     form->btnRun->click();
-    // The UI thread takes nothing meanwhile: what does not fit the rings is lost.
+    devices.setOutputFull(0, true);
+    form->chkThru->setChecked(true);
+    // The UI thread takes nothing meanwhile: what does not fit the rings is lost. Thru echoes
+    // each message as it arrives, whether the rings have room for it or not.
     // Far more than the rings hold, whatever their records' size rounds them up to.
     const int sent = 4 * int(SmallRing);
     sendNotes(sent);
-    devices.setOutputFull(0, true);
-    form->chkThru->setChecked(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->EventsList->RowCount() > 0; }, 1000));
     QTest::qWait(20);
     const qsizetype listed = form->EventsList->RowCount();
     EXPECT_LT(listed, qsizetype(sent));
     const quint64 inputLost = quint64(sent - listed);
     field->refresh();
-    EXPECT_EQ(field->text(), QStringLiteral("%1 lost (input overflow), %2 lost (output overflow)").arg(inputLost).arg(listed));
+    EXPECT_EQ(field->text(), QStringLiteral("%1 lost (input overflow), %2 lost (output overflow)").arg(inputLost).arg(sent));
     EXPECT_TRUE(field->isVisible() || !form->isVisible());
 
     form->btnClear->click();

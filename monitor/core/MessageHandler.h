@@ -1,24 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The handling of one received short message: filter, thru echo, event row.
+// The handling of one received short message: filter verdict, event row.
 #pragma once
 
 #include <QtGlobal>
 
-// What the handler reads and writes, provided by the windows: the filter flags, the thru
-// switch and port, and the event list. Flags are read at each call, so a change applies
-// from the next message on.
+// What the handler reads and writes, provided by the windows: the filter's verdict on the
+// message at hand and the event list.
 class MessageHandlerHost {
 public:
     virtual ~MessageHandlerHost() = default;
 
-    // The ChannelFilter flag of channel 0-15: true drops that channel's messages.
-    virtual bool ChannelDropped(int Channel) = 0;
-    // Whether the class box filt<Box> (1-8) is ticked: a ticked box drops its class.
-    virtual bool ClassBoxTicked(int Box) = 0;
-    // Whether "MIDI Thru" is ticked.
-    virtual bool ThruTicked() = 0;
-    // Echoes the message to the output port (nothing when that port is closed).
-    virtual void SendThru(quint8 Status, quint8 Data1, quint8 Data2) = 0;
+    // Whether the message at hand passed the channel and class boxes in force when it arrived.
+    // That verdict was taken once, as it arrived, and thru sent it then when it passed: what
+    // is listed is what was echoed, also when a box changed while it was on its way.
+    virtual bool PassedFilter() = 0;
     // Inserts a row for the message on top of the event list.
     virtual void InsertRow(quint8 Status, quint8 Data1, quint8 Data2) = 0;
     virtual int RowCount() = 0;
@@ -30,6 +25,6 @@ public:
 inline constexpr int RowsWithoutScrollBar = 25;
 inline constexpr int ListWidthWithScrollBar = 947;
 
-// Drops the message by its channel flag or class box, otherwise echoes it when thru is
-// on and lists it on top of the event list.
+// Drops the message when the filter dropped it at arrival, otherwise lists it on top of the
+// event list.
 void HandleMidiMessage(MessageHandlerHost& Host, quint8 Status, quint8 Data1, quint8 Data2);

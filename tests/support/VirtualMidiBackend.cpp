@@ -32,12 +32,13 @@ public:
 
     bool send(const unsigned char* bytes, size_t size) override
     {
-        std::lock_guard lock(m_backend.m_mutex);
-        if (m_backend.m_outputs[m_deviceId].full)
+        std::lock_guard lock(m_backend.m_wireMutex);
+        if (m_backend.m_full[m_deviceId])
             return false;
         m_backend.m_sent[m_deviceId].append(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size)));
         return true;
     }
+    bool echo(const unsigned char* bytes, size_t size) override { return send(bytes, size); }
 
 private:
     VirtualMidiBackend& m_backend;
@@ -70,8 +71,8 @@ void VirtualMidiBackend::setOutputRefused(quint32 deviceId, bool refused)
 
 void VirtualMidiBackend::setOutputFull(quint32 deviceId, bool full)
 {
-    std::lock_guard lock(m_mutex);
-    m_outputs.at(deviceId).full = full;
+    std::lock_guard lock(m_wireMutex);
+    m_full[deviceId] = full;
 }
 
 void VirtualMidiBackend::sendInput(quint32 deviceId, const std::vector<unsigned char>& bytes)
@@ -97,7 +98,7 @@ void VirtualMidiBackend::loseInput(quint32 deviceId, InputLoss why)
 
 QList<QByteArray> VirtualMidiBackend::sentTo(quint32 deviceId) const
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_wireMutex);
     const auto it = m_sent.find(deviceId);
     return it == m_sent.end() ? QList<QByteArray>{} : it->second;
 }

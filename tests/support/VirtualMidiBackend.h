@@ -22,7 +22,7 @@ public:
     // A refused device cannot be opened.
     void setInputRefused(quint32 deviceId, bool refused);
     void setOutputRefused(quint32 deviceId, bool refused);
-    // A full output refuses what it is sent.
+    // A full output refuses what it is sent and echoed.
     void setOutputFull(quint32 deviceId, bool full);
 
     // Any thread: one event's bytes arriving at every open input of device `deviceId`.
@@ -38,7 +38,7 @@ public:
     // Any thread: the API took away `count` connections from an output of ours to an input of ours.
     void addCutLoops(quint64 count) { m_cutLoops += count; }
 
-    // The bytes each send put on the wire of output device `deviceId`, in order.
+    // The bytes each send and echo put on the wire of output device `deviceId`, in order.
     QList<QByteArray> sentTo(quint32 deviceId) const;
 
     std::vector<MidiPortInfo> inputPorts() override;
@@ -54,7 +54,6 @@ private:
     struct Device {
         QString name;
         bool refused = false;
-        bool full = false;
     };
 
     static std::vector<MidiPortInfo> list(const std::vector<Device>& devices);
@@ -67,7 +66,10 @@ private:
     std::vector<Device> m_inputs;
     std::vector<Device> m_outputs;
     std::multimap<quint32, MidiInputSink*> m_openInputs; // device id -> sink
+    // The wire: echoes come while m_mutex is held by the input that delivers.
+    mutable std::mutex m_wireMutex;
     std::map<quint32, QList<QByteArray>> m_sent;
+    std::map<quint32, bool> m_full;
     std::atomic<quint64> m_xruns{0};
     std::atomic<quint64> m_cutLoops{0};
 };

@@ -67,6 +67,8 @@ public:
     mm::MMRESULT inStop(mm::HMIDIIN handle) override { log("inStop"); return Base::inStop(handle); }
     mm::MMRESULT inClose(mm::HMIDIIN handle) override;
 
+    mm::MMRESULT inConnectThru(mm::HMIDIIN input, mm::HMIDIOUT output, const ThruRule* rule) override
+        { log("inConnectThru"); return Base::inConnectThru(input, output, rule); }
     mm::MMRESULT outOpen(mm::HMIDIOUT* handle, quint32 deviceId, mm::HANDLE event) override
         { log("outOpen"); return Base::outOpen(handle, deviceId, event); }
     mm::MMRESULT outShortMsg(mm::HMIDIOUT handle, quint32 packed, int length) override
