@@ -5,6 +5,7 @@
 #include "devices/JackBackend.h"
 #include "devices/MidiInputHub.h"
 #include "devices/MidiNotifyEvent.h"
+#include "devices/ThruRule.h"
 #include "tests/support/JackPeers.h"
 #include "tests/support/PrivateJackServerTest.h"
 
@@ -63,8 +64,12 @@ namespace {
 
 using Rows = std::vector<quint32>;
 
-// Stands in for the window and TMIDI: takes the notifications, keeps 64 buffers queued, echoes
-// every message to the output as thru does.
+// Thru on, and a filter that drops nothing.
+std::atomic<quint32> ThruOnWord{ThruRule::ThruOnBit};
+const ThruRule EchoEverything{&ThruOnWord, [](quint32, quint8) { return true; }};
+
+// Stands in for the window and TMIDI: takes the notifications, keeps 64 buffers queued, has
+// the driver echo every message to the output as thru does.
 class Monitor : public QObject {
 public:
     explicit Monitor(MidiInputHub& hub) : m_hub(hub) {}
@@ -72,7 +77,6 @@ public:
     void open(HMIDIIN handle, MidiOutputPort* thru)
     {
         m_handle = handle;
-        m_thru = thru;
         for (size_t i = 0; i < m_headers.size(); ++i) {
             m_headers[i] = MIDIHDR{};
             m_headers[i].lpData = m_areas[i].data();
@@ -80,6 +84,7 @@ public:
             m_hub.prepareHeader(handle, &m_headers[i], sizeof(MIDIHDR));
             m_hub.addBuffer(handle, &m_headers[i], sizeof(MIDIHDR));
         }
+        m_hub.setThru(handle, &EchoEverything, thru);
         m_hub.start(handle);
     }
 
@@ -88,7 +93,6 @@ public:
         m_hub.reset(m_handle);
         m_hub.close(m_handle);
         m_handle = HMIDIIN{};
-        m_thru = nullptr;
     }
 
     bool event(QEvent* e) override
@@ -99,11 +103,7 @@ public:
         if (notification->wParam() != quintptr(m_handle))
             return true;
         if (notification->message() == MM_MIM_DATA) {
-            const auto packed = quint32(notification->lParam());
-            rows.push_back(packed);
-            const unsigned char bytes[3] = {quint8(packed), quint8(packed >> 8), quint8(packed >> 16)};
-            if (m_thru)
-                m_thru->send(bytes, packed >> 24);
+            rows.push_back(quint32(notification->lParam()));
         } else if (notification->message() == MM_MIM_LONGDATA) {
             auto* header = reinterpret_cast<MIDIHDR*>(notification->lParam());
             store.insert(store.end(), header->lpData, header->lpData + header->dwBytesRecorded);
@@ -122,7 +122,6 @@ public:
 private:
     MidiInputHub& m_hub;
     HMIDIIN m_handle{};
-    MidiOutputPort* m_thru = nullptr;
     std::array<MIDIHDR, 64> m_headers{};
     std::array<std::array<char, 256>, 64> m_areas{};
 };
@@ -359,6 +358,39 @@ TEST_F(JackDriver, EventSequencesGiveTheirRowsStoreBytesAndThru)
         closePorts();
     }
     EXPECT_EQ(hub.losses().input, 0u);
+}
+
+// A copy client's timing: each echo reaches the next client in the cycle and at the frame its
+// message was played at.
+TEST_F(JackDriver, EchoesLeaveAtTheFrameTheirMessagesCameIn)
+{
+    openPorts();
+    std::vector<std::vector<MidiEvent>> cycles(20);
+    for (auto& cycle : cycles)
+        for (unsigned char note = 0; note < 8; ++note)
+            cycle.push_back({0x90, note, 1});
+    player->play(cycles, 7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->done() && recorder->count() == 160; }, 5000)) << recorder->count();
+    EXPECT_EQ(recorder->frames(), player->frames());
+}
+
+// The UI thread takes nothing for two seconds: every echo has gone out meanwhile, and every
+// message is handed on once it runs again.
+TEST_F(JackDriver, EchoesDoNotWaitForAHangingUiThread)
+{
+    openPorts();
+    std::vector<std::vector<MidiEvent>> cycles(50);
+    for (auto& cycle : cycles)
+        for (unsigned char note = 0; note < 10; ++note)
+            cycle.push_back({0x90, note, 1});
+    player->play(cycles);
+    const QDeadlineTimer hang(2000);
+    while (!hang.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(player->done());
+    EXPECT_EQ(recorder->count(), 500u) << "echoes that waited for the UI thread";
+    EXPECT_TRUE(monitor->rows.empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return monitor->rows.size() == 500; }, 5000)) << monitor->rows.size();
 }
 
 TEST_F(JackDriver, OwnPortsAreNeverListed)

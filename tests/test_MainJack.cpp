@@ -15,8 +15,10 @@
 #include "tests/support/TempSettings.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,52 @@ TEST_F(MonitorOverJack, SequencedNotesAreListedAndEchoedUnchanged)
         form.close();
     }
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(", ").toStdString();
+}
+
+// The window's thread hangs for two seconds while a player sends: every echo has reached the
+// next client before it runs again, and then every message is listed.
+TEST_F(MonitorOverJack, AHangingWindowDelaysNoEcho)
+{
+    JackEventPlayer player("hang_source");
+    JackEventRecorder recorder("hang_sink");
+    ASSERT_TRUE(player.ready() && recorder.ready());
+    const int in = indexContaining(inputNames(*devices), "hang_source");
+    const int out = indexContaining(outputNames(*devices), "hang_sink");
+    ASSERT_TRUE(in >= 0 && out >= 0);
+    ASSERT_TRUE(WriteIntegerSetting(MidiInPortValueName, in));
+    ASSERT_TRUE(WriteIntegerSetting(MidiOutPortValueName, out));
+    ASSERT_TRUE(WriteIntegerSetting(MidiThruValueName, 1));
+    MidiUnit unit(*devices);
+    TForm1 form;
+    form.btnRun->click();
+    ASSERT_TRUE(MIDI->InOpen && MIDI->OutOpen);
+    constexpr size_t Notes = 500;
+    std::vector<std::vector<MidiEvent>> cycles(Notes / 5);
+    for (size_t c = 0; c < cycles.size(); ++c)
+        for (unsigned char n = 0; n < 5; ++n)
+            cycles[c].push_back({0x90, static_cast<unsigned char>(c % 128), static_cast<unsigned char>(n + 1)});
+    const quint64 xrunsBefore = MIDI->losses().xruns;
+    player.play(cycles);
+
+    // The hang lasts two seconds at least, and until the player is through.
+    const QDeadlineTimer hang(2000);
+    const QDeadlineTimer bound(20000);
+    while ((!hang.hasExpired() || !player.done()) && !bound.hasExpired())
+        QThread::msleep(10);
+    ASSERT_TRUE(player.done());
+    const size_t echoed = recorder.count();
+    EXPECT_EQ(form.EventsList->RowCount(), 0);
+    // Everything echoed is listed, once the window runs again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.EventsList->RowCount() >= qsizetype(echoed); }, 10000))
+        << form.EventsList->RowCount() << " rows of " << echoed << " echoed";
+    // A period the server skipped loses its events inside JACK, at most a cycle's each; without
+    // one, every note was echoed during the hang.
+    if (const size_t skipped = MIDI->losses().xruns - xrunsBefore; skipped == 0)
+        EXPECT_EQ(echoed, Notes) << "echoes waited for the window";
+    else
+        EXPECT_GE(echoed + 5 * skipped, Notes) << skipped << " xruns: echoes waited for the window";
+    form.btnRun->click();
+    form.close();
 }
 
 TEST_F(MonitorOverJack, EveryKindIsListedAndEchoedAsReceived)

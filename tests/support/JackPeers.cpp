@@ -30,13 +30,24 @@ QString JackEventPlayer::portName() const
     return QString::fromUtf8(jack_port_name(m_port));
 }
 
-void JackEventPlayer::play(std::vector<std::vector<MidiEvent>> cycles)
+void JackEventPlayer::play(std::vector<std::vector<MidiEvent>> cycles, unsigned spacing)
 {
     // The process callback reads only below m_count: the cycles are in place before it grows.
     m_count.store(0);
     m_next.store(0);
     m_cycles = std::move(cycles);
+    m_spacing = spacing;
+    size_t events = 0;
+    for (const auto& cycle : m_cycles)
+        events += cycle.size();
+    m_frames.assign(events, 0);
+    m_played = 0;
     m_count.store(m_cycles.size(), std::memory_order_release);
+}
+
+std::vector<unsigned> JackEventPlayer::frames() const
+{
+    return done() ? m_frames : std::vector<unsigned>{};
 }
 
 bool JackEventPlayer::done() const
@@ -54,10 +65,12 @@ int JackEventPlayer::process(unsigned frames, void* self)
     // a cycle without it would go nowhere.
     if (next >= player->m_count.load(std::memory_order_acquire) || jack_port_connected(player->m_port) == 0)
         return 0;
+    const jack_nframes_t first = jack_last_frame_time(player->m_client);
     jack_nframes_t time = 0;
     for (const MidiEvent& event : player->m_cycles[next]) {
         jack_midi_event_write(buffer, time, event.data(), event.size());
-        time = std::min<jack_nframes_t>(time + 1, frames - 1);
+        player->m_frames[player->m_played++] = first + time;
+        time = std::min<jack_nframes_t>(time + player->m_spacing, frames - 1);
     }
     player->m_next.store(next + 1);
     return 0;
@@ -91,6 +104,12 @@ std::vector<MidiEvent> JackEventRecorder::events() const
     return m_events;
 }
 
+std::vector<unsigned> JackEventRecorder::frames() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_frames;
+}
+
 size_t JackEventRecorder::count() const
 {
     std::lock_guard lock(m_mutex);
@@ -101,6 +120,7 @@ void JackEventRecorder::clear()
 {
     std::lock_guard lock(m_mutex);
     m_events.clear();
+    m_frames.clear();
 }
 
 int JackEventRecorder::process(unsigned frames, void* self)
@@ -108,11 +128,14 @@ int JackEventRecorder::process(unsigned frames, void* self)
     auto* recorder = static_cast<JackEventRecorder*>(self);
     void* buffer = jack_port_get_buffer(recorder->m_port, frames);
     const jack_nframes_t count = jack_midi_get_event_count(buffer);
+    const jack_nframes_t first = jack_last_frame_time(recorder->m_client);
     std::lock_guard lock(recorder->m_mutex);
     for (jack_nframes_t i = 0; i < count; ++i) {
         jack_midi_event_t event;
-        if (jack_midi_event_get(&event, buffer, i) == 0)
+        if (jack_midi_event_get(&event, buffer, i) == 0) {
             recorder->m_events.emplace_back(event.buffer, event.buffer + event.size);
+            recorder->m_frames.push_back(first + event.time);
+        }
     }
     return 0;
 }

@@ -24,9 +24,11 @@ public:
     bool ready() const { return m_port != nullptr; }
     QString portName() const;
     // Plays the events of one entry per process cycle, from the next cycle in which its port is
-    // connected on.
-    void play(std::vector<std::vector<MidiEvent>> cycles);
+    // connected on, `spacing` frames apart within a cycle.
+    void play(std::vector<std::vector<MidiEvent>> cycles, unsigned spacing = 1);
     bool done() const;
+    // Once done(): the frame time at which each event was played, in order.
+    std::vector<unsigned> frames() const;
 
 private:
     static int process(unsigned frames, void* self);
@@ -34,6 +36,9 @@ private:
     jack_client_t* m_client = nullptr;
     jack_port_t* m_port = nullptr;
     std::vector<std::vector<MidiEvent>> m_cycles;
+    unsigned m_spacing = 1;
+    std::vector<unsigned> m_frames; // the process callback's until done()
+    size_t m_played = 0;
     std::atomic<size_t> m_next{0};
     std::atomic<size_t> m_count{0};
 };
@@ -48,6 +53,8 @@ public:
     bool ready() const { return m_port != nullptr; }
     QString portName() const;
     std::vector<MidiEvent> events() const;
+    // The frame time at which each event arrived, in order.
+    std::vector<unsigned> frames() const;
     size_t count() const;
     void clear();
 
@@ -58,4 +65,5 @@ private:
     jack_port_t* m_port = nullptr;
     mutable std::mutex m_mutex; // a test's client: it may wait, the monitor's may not
     std::vector<MidiEvent> m_events;
+    std::vector<unsigned> m_frames;
 };
