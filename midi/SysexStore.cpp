@@ -4,6 +4,7 @@
 #include "midi/SysexStore.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 constexpr char SysexStart = char(0xF0);
@@ -48,4 +49,9 @@ qint64 SysexStore::timeAt(qsizetype offset) const
     const auto later = std::upper_bound(m_runs.begin(), m_runs.end(), offset,
                                         [](qsizetype o, const Run& run) { return o < run.offset; });
     return later == m_runs.begin() ? 0 : std::prev(later)->timeUs;
+}
+
+void SysexStore::read(qsizetype offset, qsizetype count, char* out) const
+{
+    std::memcpy(out, m_bytes.data() + offset, size_t(count));
 }

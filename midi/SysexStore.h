@@ -36,6 +36,8 @@ public:
     qsizetype byteCount() const { return qsizetype(m_bytes.size()); }
     // The bytes, contiguous; valid until the store next changes.
     const char* data() const { return m_bytes.data(); }
+    // Copies the `count` bytes from `offset` to `out`; they must lie within byteCount().
+    void read(qsizetype offset, qsizetype count, char* out) const;
     // The offsets at which a message was cut short by a loss, in store order.
     const std::vector<qsizetype>& cuts() const { return m_cuts; }
     // When the byte at `offset` arrived, in microseconds since the clock's start that was in force then.

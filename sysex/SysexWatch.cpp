@@ -19,14 +19,23 @@ SysexWatch::~SysexWatch()
     emit goingAway();
 }
 
-const char* SysexWatch::bytes() const
+bool SysexWatch::current() const
 {
-    return MIDI ? MIDI->sysexStore().data() : nullptr;
+    return MIDI && MIDI->sysexStore().clearCount() == m_clearCount && MIDI->sysexStore().byteCount() >= m_index.byteCount();
+}
+
+QByteArray SysexWatch::bytesAt(qsizetype offset, qsizetype count) const
+{
+    if (!current() || offset < 0 || count <= 0 || offset + count > m_index.byteCount())
+        return {};
+    QByteArray bytes(count, Qt::Uninitialized);
+    MIDI->sysexStore().read(offset, count, bytes.data());
+    return bytes;
 }
 
 qint64 SysexWatch::timeOf(qsizetype message) const
 {
-    return MIDI ? MIDI->sysexStore().timeAt(m_index.offsetOf(message)) : 0;
+    return current() ? MIDI->sysexStore().timeAt(m_index.offsetOf(message)) : 0;
 }
 
 void SysexWatch::refresh()
