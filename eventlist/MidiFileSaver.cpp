@@ -35,7 +35,7 @@ bool Undefined(quint8 Status)
     return Status == 0xF4 || Status == 0xF5 || Status == 0xF9 || Status == 0xFD;
 }
 
-// One message of the file: its time and the event's bytes after the delta time.
+// One message of the file: its time on the time line and the event's bytes after the delta time.
 struct Timed {
     qint64 timeUs;
     QByteArray event;
@@ -100,6 +100,13 @@ bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, Mi
     track.append("\x00\xFF\x51\x03", 4);
     appendBigEndian(track, MidiFileTempoUs, 3);
     MidiFileCounts written;
+    // The file starts where the clock started for the first of what it holds: at Run, or at Clear
+    // with no sysex kept from before it. Every time is on one line, so runs and sysex keep their order.
+    const MessageStore& rows = list.Messages();
+    const qsizetype firstRow = run.firstOrdinal();
+    qint64 originUs = firstRow >= 0 ? rows.ClockStartAt(firstRow) : sysex.clockStartUs;
+    if (!sysex.messages.empty())
+        originUs = std::min(originUs, sysex.clockStartUs);
     qint64 lastTick = 0;
     const auto put = [&](const Timed& message) {
         if (message.event.isEmpty()) {
@@ -107,7 +114,7 @@ bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, Mi
             return;
         }
         // Rounded to the nearest tick; never before the message ahead of it, as a file cannot go back.
-        const qint64 tick = std::max(lastTick, (message.timeUs + MidiFileTickUs / 2) / MidiFileTickUs);
+        const qint64 tick = std::max(lastTick, (message.timeUs - originUs + MidiFileTickUs / 2) / MidiFileTickUs);
         appendVariable(track, quint32(std::min<qint64>(tick - lastTick, 0x0FFFFFFF)));
         lastTick = tick;
         track.append(message.event);
@@ -118,14 +125,14 @@ bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, Mi
     // Puts the sysex messages not put yet that came no later than `timeUs`; answers how many.
     const auto putSysexUntil = [&](qint64 timeUs) {
         qsizetype putCount = 0;
-        for (; nextSysex != sysex.messages.end() && nextSysex->timeUs <= timeUs; ++nextSysex, ++putCount)
-            put({nextSysex->timeUs, SysexEvent(sysex, *nextSysex)});
+        for (; nextSysex != sysex.messages.end() && nextSysex->lineTimeUs <= timeUs; ++nextSysex, ++putCount)
+            put({nextSysex->lineTimeUs, SysexEvent(sysex, *nextSysex)});
         return putCount;
     };
     const bool allRows = run.forEachRow([&](qsizetype ordinal) {
-        const qint64 timeUs = list.Messages().TimeAt(ordinal);
+        const qint64 timeUs = rows.LineTimeAt(ordinal);
         const qsizetype sysexPut = putSysexUntil(timeUs);
-        const StoredMessage message = list.Messages().At(ordinal);
+        const StoredMessage message = rows.At(ordinal);
         put({timeUs, MidiFileEvent(message.Status, message.Data1, message.Data2)});
         return sysexPut + 1;
     });

@@ -7,6 +7,7 @@
 #include "midi/SysexStore.h"
 #include "midi/ZU_DORA_Vodadivezuz.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -47,11 +48,14 @@ public:
     const SysexStore& sysexStore() const { return m_sysexStore; }
     // Ours: what the device layer lost since it was made.
     DeliveryLosses losses();
-    // Ours: the clock of arrival times starts again now (Run and Clear): times count from here.
+    // Ours: the clock of arrival times starts again now (Clear): times count from here.
     void RestartClock();
     // Ours: when the message being handed to OnShortMessage arrived, in microseconds since the
     // clock's start.
     qint64 ReceivedTime() const { return m_receivedTime; }
+    // Ours: where the clock's start that ReceivedTime counts from stands on the one time line of
+    // everything stored, in microseconds (see ArrivalClock).
+    qint64 ClockStart() const { return m_receivedClockStart; }
     // Ours: the uncut names of the devices listed now, at their indices (empty where unreadable).
     QStringList InPortFullNames();
     QStringList OutPortFullNames();
@@ -89,7 +93,10 @@ private:
     // sends exactly the bytes it came with; 0 (unknown) outside that call.
     int m_receivedLength = 0;
     ArrivalClock m_clock;
+    // Since the input last closed: the pause that the time line keeps between two runs.
+    QElapsedTimer m_sinceClose;
     qint64 m_receivedTime = 0;
+    qint64 m_receivedClockStart = 0;
 };
 
 // The single port object; lives from the unit's start-up to its shut-down.

@@ -14,7 +14,8 @@ SysexSnapshot TakeStoredSysex(const SysexStore& store)
     snapshot.messages.reserve(size_t(index.messageCount()));
     for (qsizetype message = 0; message < index.messageCount(); ++message) {
         const qsizetype offset = index.offsetOf(message);
-        snapshot.messages.push_back({offset, index.lengthOf(message), store.timeAt(offset), index.isComplete(message)});
+        snapshot.messages.push_back({offset, index.lengthOf(message), store.lineTimeAt(offset), index.isComplete(message)});
     }
+    snapshot.clockStartUs = store.clockStartAt(0);
     return snapshot;
 }

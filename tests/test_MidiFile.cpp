@@ -165,4 +165,72 @@ TEST_F(MidiFileSave, SelectedRowsAloneGoInWithoutTheSysex)
     EXPECT_EQ(lines.mid(2), (QStringList{"2 90 3c 64", "246914 b0 40 00"}));
 }
 
+// What the reader found: each event's tick and bytes, in file order.
+struct FiledEvent {
+    qint64 tick;
+    QString bytes;
+};
+
+std::vector<FiledEvent> filedEvents(const QStringList& lines)
+{
+    std::vector<FiledEvent> events;
+    for (const QString& line : lines.mid(2)) {
+        const qsizetype space = line.indexOf(' ');
+        events.push_back({line.left(space).toLongLong(), line.mid(space + 1)});
+    }
+    return events;
+}
+
+// Rows kept across Stop and Run, and sysex kept across Clear, count from other starts of the clock:
+// the file puts them all on one line, each run at its own spacing, rows and sysex in arrival order.
+TEST_F(MidiFileSave, RunsAndClearsKeepTheirSpacingAndTheArrivalOrderOfRowsAndSysex)
+{
+    const Bytes sysex{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
+    const auto receive = [&](quint64 atUs, const Bytes& event, int rows, qint64 sysexBytes) {
+        devices.sendInput(0, event, atUs);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return form->EventsList->RowCount() == rows && MIDI->SysexLength == sysexBytes;
+        }, 5000));
+    };
+    receive(RunAtUs + 1'000'000, sysex, 0, 6);
+    receive(RunAtUs + 2'000'000, {0x90, 0x3C, 0x64}, 1, 6);
+    devices.setClockUs(RunAtUs + 3'000'000);
+    form->btnClear->click();
+    receive(RunAtUs + 3'500'000, {0x90, 0x3D, 0x64}, 1, 6);
+    receive(RunAtUs + 4'000'000, sysex, 1, 12);
+    receive(RunAtUs + 4'500'000, {0x90, 0x3E, 0x64}, 2, 12);
+    const QString cleared = folder.filePath("cleared.mid");
+    ASSERT_TRUE(SaveMidiFile(*form->EventsList, cleared, form.get()));
+    EXPECT_EQ(readBack(cleared).mid(2), (QStringList{"2000 f0 7e 7f 06 01 f7", "7000 90 3d 64", "8000 f0 7e 7f 06 01 f7",
+                                                     "9000 90 3e 64"}));
+
+    devices.setClockUs(RunAtUs + 5'000'000);
+    form->btnRun->click();
+    // The buffers handed back by the closing input come in before the next Run, as between clicks.
+    QCoreApplication::processEvents();
+    // The next run's input clock starts far below where the last one stopped.
+    constexpr quint64 SecondRunAtUs = 1'000'000;
+    devices.setClockUs(SecondRunAtUs);
+    form->btnRun->click();
+    receive(SecondRunAtUs + 100'000, {0x80, 0x3D, 0x00}, 3, 0);
+    receive(SecondRunAtUs + 150'000, sysex, 3, 6);
+    receive(SecondRunAtUs + 200'000, {0x80, 0x3E, 0x00}, 4, 6);
+    const QString runs = folder.filePath("runs.mid");
+    ASSERT_TRUE(SaveMidiFile(*form->EventsList, runs, form.get()));
+
+    const std::vector<FiledEvent> events = filedEvents(readBack(runs));
+    ASSERT_EQ(events.size(), 5u);
+    const QStringList order{"90 3d 64", "90 3e 64", "80 3d 00", "f0 7e 7f 06 01 f7", "80 3e 00"};
+    for (size_t i = 0; i < events.size(); ++i)
+        EXPECT_EQ(events[i].bytes, order[qsizetype(i)]) << "event " << i;
+    // The file starts at Clear, where the clock started for the rows kept; the sysex before is gone.
+    EXPECT_EQ(events[0].tick, 1000);
+    EXPECT_EQ(events[1].tick, 3000);
+    // Stopped 0.5 s after the last row, and run again after a pause the test does not fix.
+    EXPECT_GE(events[2].tick, 3000 + 1000 + 200);
+    EXPECT_EQ(events[3].tick - events[2].tick, 100);
+    EXPECT_EQ(events[4].tick - events[2].tick, 200);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
 } // namespace
