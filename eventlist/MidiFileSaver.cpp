@@ -45,7 +45,7 @@ struct Timed {
 QByteArray SysexEvent(const SysexSnapshot& sysex, const SysexSnapshot::Message& message)
 {
     const char* bytes = sysex.bytes.constData() + message.offset;
-    if (!message.complete || message.length < 2 || quint8(bytes[0]) != 0xF0)
+    if (!message.complete || !MidiFileHoldsSysex(message.length) || quint8(bytes[0]) != 0xF0)
         return {};
     QByteArray event(1, char(0xF0));
     appendVariable(event, quint32(message.length - 1));
@@ -54,6 +54,17 @@ QByteArray SysexEvent(const SysexSnapshot& sysex, const SysexSnapshot::Message& 
 }
 
 } // namespace
+
+QByteArray MidiFileDelta(qint64 ticks)
+{
+    QByteArray delta;
+    for (; ticks > MidiFileMaxVariable; ticks -= MidiFileMaxVariable) {
+        appendVariable(delta, quint32(MidiFileMaxVariable));
+        delta.append("\xFF\x01\x00", 3);
+    }
+    appendVariable(delta, quint32(ticks));
+    return delta;
+}
 
 QByteArray MidiFileEvent(quint8 Status, quint8 Data1, quint8 Data2)
 {
@@ -82,7 +93,7 @@ QString MidiFileSummaryText(const MidiFileCounts& counts)
                                        : QStringLiteral("%1 messages saved.").arg(english.toString(counts.written));
     if (counts.leftOut > 0)
         text += QStringLiteral(" %1 left out that a MIDI file cannot hold as they came (real-time bytes, data without a "
-                               "status byte, undefined system bytes, incomplete sysex).")
+                               "status byte, undefined system bytes, incomplete sysex, sysex over 256 MiB).")
                     .arg(english.toString(counts.leftOut));
     return text;
 }
@@ -115,7 +126,7 @@ bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, Mi
         }
         // Rounded to the nearest tick; never before the message ahead of it, as a file cannot go back.
         const qint64 tick = std::max(lastTick, (message.timeUs - originUs + MidiFileTickUs / 2) / MidiFileTickUs);
-        appendVariable(track, quint32(std::min<qint64>(tick - lastTick, 0x0FFFFFFF)));
+        track.append(MidiFileDelta(tick - lastTick));
         lastTick = tick;
         track.append(message.event);
         ++written.written;

@@ -12,6 +12,7 @@
 #include "tests/support/VirtualMidiDevices.h"
 #include "widgets/BitBtn.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,7 +148,7 @@ TEST_F(MidiFileSave, EveryMessageAndSysexReadsBackInOrderWithinOneTickOfItsTime)
     EXPECT_EQ(counts.written, line - 2);
     EXPECT_EQ(MidiFileSummaryText(counts),
               "15 messages saved. 6 left out that a MIDI file cannot hold as they came (real-time bytes, data "
-              "without a status byte, undefined system bytes, incomplete sysex).");
+              "without a status byte, undefined system bytes, incomplete sysex, sysex over 256 MiB).");
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
@@ -163,6 +164,57 @@ TEST_F(MidiFileSave, SelectedRowsAloneGoInWithoutTheSysex)
     ASSERT_TRUE(SaveMidiFile(*form->EventsList, path, form.get()));
     const QStringList lines = readBack(path);
     EXPECT_EQ(lines.mid(2), (QStringList{"2 90 3c 64", "246914 b0 40 00"}));
+}
+
+// What one variable-length quantity cannot hold: a longer gap goes over several deltas, and a sysex
+// whose length field would need a fifth byte stays out.
+TEST(MidiFileLimits, LongGapsGoOverSeveralDeltasAndOverlongSysexStaysOut)
+{
+    const struct {
+        qint64 ticks;
+        QByteArray delta;
+    } gaps[] = {
+        {0, QByteArray("\x00", 1)},
+        {0x7F, "\x7F"},
+        {0x80, QByteArray("\x81\x00", 2)},
+        {MidiFileMaxVariable, "\xFF\xFF\xFF\x7F"},
+        {MidiFileMaxVariable + 1, QByteArray("\xFF\xFF\xFF\x7F\xFF\x01\x00\x01", 8)},
+        {2 * MidiFileMaxVariable + 0x80,
+         QByteArray("\xFF\xFF\xFF\x7F\xFF\x01\x00\xFF\xFF\xFF\x7F\xFF\x01\x00\x81\x00", 16)},
+    };
+    for (const auto& gap : gaps)
+        EXPECT_EQ(MidiFileDelta(gap.ticks).toHex(' '), gap.delta.toHex(' ')) << gap.ticks;
+
+    const struct {
+        qint64 length;
+        bool held;
+    } sysex[] = {
+        {1, false}, {2, true}, {6, true}, {MidiFileMaxVariable + 1, true}, {MidiFileMaxVariable + 2, false},
+    };
+    for (const auto& message : sysex)
+        EXPECT_EQ(MidiFileHoldsSysex(message.length), message.held) << message.length;
+}
+
+// The independent reader adds up the deltas over the empty text events to the gap's whole length.
+TEST(MidiFileLimits, AReaderFindsAnEventAfterALongGapAtItsTime)
+{
+    const qint64 gap = 2 * MidiFileMaxVariable + 5;
+    const QByteArray track = MidiFileDelta(gap) + QByteArray("\x90\x3C\x64\x00\xFF\x2F\x00", 7);
+    QByteArray file("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x03\xE8MTrk", 18);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        file.append(char((track.size() >> shift) & 0xFF));
+    file.append(track);
+    QTemporaryDir folder;
+    QFile out(folder.filePath("gap.mid"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+
+    QProcess reader;
+    reader.start(QStringLiteral(MIDI_FILE_READER), {out.fileName()});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+              (QStringList{"type 0 tracks 1 division 1000", QStringLiteral("%1 90 3c 64").arg(gap)}));
 }
 
 // What the reader found: each event's tick and bytes, in file order.
