@@ -4,7 +4,6 @@
 #include "midi/SysexStore.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 constexpr char SysexStart = char(0xF0);
@@ -39,7 +38,7 @@ void SysexStore::cutAtEnd()
 void SysexStore::clear()
 {
     m_length = 0;
-    TSysexArray().swap(m_bytes);
+    m_bytes = TSysexArray();
     std::vector<Run>().swap(m_runs);
     m_clockRuns.clear();
     std::vector<qsizetype>().swap(m_cuts);
@@ -59,9 +58,4 @@ qint64 SysexStore::timeAt(qsizetype offset) const
     const auto later = std::upper_bound(m_runs.begin(), m_runs.end(), offset,
                                         [](qsizetype o, const Run& run) { return o < run.offset; });
     return later == m_runs.begin() ? 0 : std::prev(later)->timeUs;
-}
-
-void SysexStore::read(qsizetype offset, qsizetype count, char* out) const
-{
-    std::memcpy(out, m_bytes.data() + offset, size_t(count));
 }

@@ -35,10 +35,11 @@ public:
     void clear();
 
     qsizetype byteCount() const { return qsizetype(m_bytes.size()); }
-    // The bytes, contiguous; valid until the store next changes.
-    const char* data() const { return m_bytes.data(); }
+    // The bytes from `offset` up to the end of their block, at most `count` of them, contiguous;
+    // valid until the store is cleared.
+    const char* piece(qsizetype offset, qsizetype& count) const { return m_bytes.piece(offset, count); }
     // Copies the `count` bytes from `offset` to `out`; they must lie within byteCount().
-    void read(qsizetype offset, qsizetype count, char* out) const;
+    void read(qsizetype offset, qsizetype count, char* out) const { m_bytes.read(offset, count, out); }
     // The offsets at which a message was cut short by a loss, in store order.
     const std::vector<qsizetype>& cuts() const { return m_cuts; }
     // When the byte at `offset` arrived, in microseconds since the clock's start that was in force then.

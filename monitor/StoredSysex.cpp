@@ -8,7 +8,8 @@
 SysexSnapshot TakeStoredSysex(const SysexStore& store)
 {
     SysexSnapshot snapshot;
-    snapshot.bytes = QByteArray(store.data(), store.byteCount());
+    snapshot.bytes = QByteArray(store.byteCount(), Qt::Uninitialized);
+    store.read(0, store.byteCount(), snapshot.bytes.data());
     SysexIndex index;
     index.extend(snapshot.bytes.constData(), snapshot.bytes.size(), store.cuts());
     snapshot.messages.reserve(size_t(index.messageCount()));

@@ -55,7 +55,8 @@ void SysexWatch::refresh()
     if (length == m_index.byteCount() && qsizetype(store.cuts().size()) == m_index.cutCount())
         return;
     const qsizetype firstNew = m_index.messageCount();
-    m_index.extend(store.data(), length, store.cuts());
+    m_index.extend([&store](qsizetype offset, qsizetype& count) { return store.piece(offset, count); }, length,
+                   store.cuts());
     emit grew(firstNew);
 }
 

@@ -57,6 +57,13 @@ QByteArray joined(std::initializer_list<const Bytes*> messages)
     return bytes;
 }
 
+QByteArray storedBytes()
+{
+    QByteArray bytes(qsizetype(MIDI->SysexData.size()), Qt::Uninitialized);
+    MIDI->SysexData.read(0, bytes.size(), bytes.data());
+    return bytes;
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
@@ -447,7 +454,7 @@ TEST_F(SysexOverflowTest, AMessageThatLostAPieceEndsThereAsDamagedAndIsLeftOutOf
     waitForField("SysEx: 2 messages, 605 bytes");
     waitForLost("2 sysex messages damaged");
     EXPECT_EQ(form->EventsList->RowCount(), 1);
-    EXPECT_EQ(QByteArray(MIDI->SysexData.data(), qsizetype(MIDI->SysexData.size())),
+    EXPECT_EQ(storedBytes(),
               joined({&firstPiece, &IdentityRequest}));
 
     SysexWindow* window = openWindow();
