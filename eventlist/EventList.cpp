@@ -140,9 +140,9 @@ void EventList::ShowHeaderMenu(const QPoint& Position)
     Menu.exec(HeaderView->mapToGlobal(Position));
 }
 
-void EventList::InsertMessage(quint8 Status, quint8 Data1, quint8 Data2, qint64 TimeUs)
+void EventList::InsertMessage(quint8 Status, quint8 Data1, quint8 Data2, qint64 TimeUs, qint64 ClockStartUs)
 {
-    Store.Append({Status, Data1, Data2}, TimeUs);
+    Store.Append({Status, Data1, Data2}, TimeUs, ClockStartUs);
     ++m_untoldRows;
     // A reader scrolled down to older rows keeps them in place, which needs the range at once;
     // at the top the newest row shows and the range waits for the end of the pass.

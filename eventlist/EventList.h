@@ -30,8 +30,9 @@ public:
     void SetColumnShown(int Column, bool Shown);
     bool IsColumnShown(int Column) const;
     // A new row at index 0; its number is the new row count. `TimeUs`: when the message arrived,
-    // in microseconds since the clock's start (Run or Clear).
-    void InsertMessage(quint8 Status, quint8 Data1, quint8 Data2, qint64 TimeUs = 0);
+    // in microseconds since the clock's start (Run or Clear), which stands at `ClockStartUs` on the
+    // time line of everything stored.
+    void InsertMessage(quint8 Status, quint8 Data1, quint8 Data2, qint64 TimeUs = 0, qint64 ClockStartUs = 0);
     void Clear();
 
     qsizetype RowCount() const { return Store.Count(); }

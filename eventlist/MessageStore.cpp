@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <limits>
 
-void MessageStore::Append(StoredMessage Message, qint64 TimeUs)
+void MessageStore::Append(StoredMessage Message, qint64 TimeUs, qint64 ClockStartUs)
 {
+    if (ClockRuns.empty() || ClockRuns.back().StartUs != ClockStartUs)
+        ClockRuns.push_back({MessageCount, ClockStartUs});
     const qsizetype Offset = MessageCount % RowsPerBlock;
     if (Offset == 0) {
         // Uninitialised on purpose: pages are touched only as rows arrive.
@@ -39,6 +41,12 @@ qint64 MessageStore::TimeAt(qsizetype Ordinal) const
     return std::prev(Later)->BaseUs + (*OffsetBlocks[Ordinal / RowsPerBlock])[size_t(Ordinal % RowsPerBlock)];
 }
 
+std::vector<MessageStore::ClockRun>::const_iterator MessageStore::ClockRunOf(qsizetype Ordinal) const
+{
+    return std::prev(std::upper_bound(ClockRuns.begin(), ClockRuns.end(), Ordinal,
+                                      [](qsizetype O, const ClockRun& Run) { return O < Run.FirstOrdinal; }));
+}
+
 void MessageStore::Clear()
 {
     Blocks.clear();
@@ -47,5 +55,6 @@ void MessageStore::Clear()
     OffsetBlocks.shrink_to_fit();
     Stretches.clear();
     Stretches.shrink_to_fit();
+    ClockRuns.clear();
     MessageCount = 0;
 }

@@ -24,10 +24,17 @@ class MessageStore
 public:
     static constexpr qsizetype RowsPerBlock = 65536;
 
-    void Append(StoredMessage Message, qint64 TimeUs);
+    // `ClockStartUs`: where the clock that `TimeUs` counts from started, on the one time line of
+    // everything stored (see ArrivalClock); it changes with each Run.
+    void Append(StoredMessage Message, qint64 TimeUs, qint64 ClockStartUs = 0);
     StoredMessage At(qsizetype Ordinal) const;
     // Microseconds since the clock's start (Run or Clear) when the message arrived.
     qint64 TimeAt(qsizetype Ordinal) const;
+    // When the message arrived on the time line.
+    qint64 LineTimeAt(qsizetype Ordinal) const { return ClockRunOf(Ordinal)->StartUs + TimeAt(Ordinal); }
+    qint64 ClockStartAt(qsizetype Ordinal) const { return ClockRunOf(Ordinal)->StartUs; }
+    // Whether two messages' times count from the same start of the clock.
+    bool SameClock(qsizetype A, qsizetype B) const { return ClockRunOf(A) == ClockRunOf(B); }
     qsizetype Count() const { return MessageCount; }
     void Clear();
 
@@ -39,9 +46,17 @@ private:
         qsizetype FirstOrdinal;
         qint64 BaseUs;
     };
+    // The messages from FirstOrdinal on count from the clock's start at StartUs.
+    struct ClockRun
+    {
+        qsizetype FirstOrdinal;
+        qint64 StartUs;
+    };
+    std::vector<ClockRun>::const_iterator ClockRunOf(qsizetype Ordinal) const;
 
     std::vector<std::unique_ptr<Block>> Blocks;
     std::vector<std::unique_ptr<OffsetBlock>> OffsetBlocks;
     std::vector<Stretch> Stretches;
+    std::vector<ClockRun> ClockRuns;
     qsizetype MessageCount = 0;
 };

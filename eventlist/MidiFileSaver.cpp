@@ -35,7 +35,7 @@ bool Undefined(quint8 Status)
     return Status == 0xF4 || Status == 0xF5 || Status == 0xF9 || Status == 0xFD;
 }
 
-// One message of the file: its time and the event's bytes after the delta time.
+// One message of the file: its time on the time line and the event's bytes after the delta time.
 struct Timed {
     qint64 timeUs;
     QByteArray event;
@@ -45,7 +45,7 @@ struct Timed {
 QByteArray SysexEvent(const SysexSnapshot& sysex, const SysexSnapshot::Message& message)
 {
     const char* bytes = sysex.bytes.constData() + message.offset;
-    if (!message.complete || message.length < 2 || quint8(bytes[0]) != 0xF0)
+    if (!message.complete || !MidiFileHoldsSysex(message.length) || quint8(bytes[0]) != 0xF0)
         return {};
     QByteArray event(1, char(0xF0));
     appendVariable(event, quint32(message.length - 1));
@@ -54,6 +54,17 @@ QByteArray SysexEvent(const SysexSnapshot& sysex, const SysexSnapshot::Message& 
 }
 
 } // namespace
+
+QByteArray MidiFileDelta(qint64 ticks)
+{
+    QByteArray delta;
+    for (; ticks > MidiFileMaxVariable; ticks -= MidiFileMaxVariable) {
+        appendVariable(delta, quint32(MidiFileMaxVariable));
+        delta.append("\xFF\x01\x00", 3);
+    }
+    appendVariable(delta, quint32(ticks));
+    return delta;
+}
 
 QByteArray MidiFileEvent(quint8 Status, quint8 Data1, quint8 Data2)
 {
@@ -82,7 +93,7 @@ QString MidiFileSummaryText(const MidiFileCounts& counts)
                                        : QStringLiteral("%1 messages saved.").arg(english.toString(counts.written));
     if (counts.leftOut > 0)
         text += QStringLiteral(" %1 left out that a MIDI file cannot hold as they came (real-time bytes, data without a "
-                               "status byte, undefined system bytes, incomplete sysex).")
+                               "status byte, undefined system bytes, incomplete sysex, sysex over 256 MiB).")
                     .arg(english.toString(counts.leftOut));
     return text;
 }
@@ -100,6 +111,13 @@ bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, Mi
     track.append("\x00\xFF\x51\x03", 4);
     appendBigEndian(track, MidiFileTempoUs, 3);
     MidiFileCounts written;
+    // The file starts where the clock started for the first of what it holds: at Run, or at Clear
+    // with no sysex kept from before it. Every time is on one line, so runs and sysex keep their order.
+    const MessageStore& rows = list.Messages();
+    const qsizetype firstRow = run.firstOrdinal();
+    qint64 originUs = firstRow >= 0 ? rows.ClockStartAt(firstRow) : sysex.clockStartUs;
+    if (!sysex.messages.empty())
+        originUs = std::min(originUs, sysex.clockStartUs);
     qint64 lastTick = 0;
     const auto put = [&](const Timed& message) {
         if (message.event.isEmpty()) {
@@ -107,8 +125,8 @@ bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, Mi
             return;
         }
         // Rounded to the nearest tick; never before the message ahead of it, as a file cannot go back.
-        const qint64 tick = std::max(lastTick, (message.timeUs + MidiFileTickUs / 2) / MidiFileTickUs);
-        appendVariable(track, quint32(std::min<qint64>(tick - lastTick, 0x0FFFFFFF)));
+        const qint64 tick = std::max(lastTick, (message.timeUs - originUs + MidiFileTickUs / 2) / MidiFileTickUs);
+        track.append(MidiFileDelta(tick - lastTick));
         lastTick = tick;
         track.append(message.event);
         ++written.written;
@@ -118,14 +136,14 @@ bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, Mi
     // Puts the sysex messages not put yet that came no later than `timeUs`; answers how many.
     const auto putSysexUntil = [&](qint64 timeUs) {
         qsizetype putCount = 0;
-        for (; nextSysex != sysex.messages.end() && nextSysex->timeUs <= timeUs; ++nextSysex, ++putCount)
-            put({nextSysex->timeUs, SysexEvent(sysex, *nextSysex)});
+        for (; nextSysex != sysex.messages.end() && nextSysex->lineTimeUs <= timeUs; ++nextSysex, ++putCount)
+            put({nextSysex->lineTimeUs, SysexEvent(sysex, *nextSysex)});
         return putCount;
     };
     const bool allRows = run.forEachRow([&](qsizetype ordinal) {
-        const qint64 timeUs = list.Messages().TimeAt(ordinal);
+        const qint64 timeUs = rows.LineTimeAt(ordinal);
         const qsizetype sysexPut = putSysexUntil(timeUs);
-        const StoredMessage message = list.Messages().At(ordinal);
+        const StoredMessage message = rows.At(ordinal);
         put({timeUs, MidiFileEvent(message.Status, message.Data1, message.Data2)});
         return sysexPut + 1;
     });

@@ -16,6 +16,22 @@ inline constexpr int MidiFileTicksPerQuarter = 1000;
 inline constexpr int MidiFileTempoUs = 500'000;
 inline constexpr int MidiFileTickUs = MidiFileTempoUs / MidiFileTicksPerQuarter;
 
+// The largest number a variable-length quantity of the file holds (four bytes): delta times and
+// the length of a sysex event.
+inline constexpr qint64 MidiFileMaxVariable = 0x0FFFFFFF;
+
+// The delta time of `ticks` as the file writes it. A gap longer than one delta holds is carried by
+// empty text events (meta type 01 of length 0, of no effect) each MidiFileMaxVariable ticks apart,
+// so that every later event keeps its time.
+QByteArray MidiFileDelta(qint64 ticks);
+
+// Whether the file's sysex event can hold a complete message of `length` bytes from F0 to F7: its
+// length field counts the bytes after F0.
+constexpr bool MidiFileHoldsSysex(qint64 length)
+{
+    return length >= 2 && length - 1 <= MidiFileMaxVariable;
+}
+
 // The bytes a file event holds for one listed message: the message itself for a channel or system
 // common message; empty for what a file cannot hold as it came (data without a status byte, a
 // data byte with its top bit set, the undefined system bytes F4, F5, F9 and FD, a lone F7, an F0

@@ -6,7 +6,8 @@ RowMoment MomentOf(const MessageStore& Store, qsizetype Ordinal)
 {
     RowMoment Moment;
     Moment.TimeUs = Store.TimeAt(Ordinal);
-    if (Ordinal > 0) {
+    // Across a start of the clock the gap is unknown to the row: shown empty, as the first row's.
+    if (Ordinal > 0 && Store.SameClock(Ordinal - 1, Ordinal)) {
         Moment.DeltaUs = Moment.TimeUs - Store.TimeAt(Ordinal - 1);
         Moment.HasDelta = true;
     }

@@ -33,6 +33,13 @@ SaveRun::SaveRun(const EventList& list, Order order, const QString& path, QWidge
         m_total += range.Last - range.First + 1;
 }
 
+qsizetype SaveRun::firstOrdinal() const
+{
+    if (m_ranges.empty() || m_ranges.front().Last < m_ranges.front().First)
+        return -1;
+    return m_order == Order::OldestFirst ? m_ranges.front().First : m_ranges.front().Last;
+}
+
 bool SaveRun::open(const QString& title, const QString& label, int progressDelayMs)
 {
     if (!m_file.open(QIODevice::WriteOnly))

@@ -27,6 +27,8 @@ public:
 
     // True when no row is selected and the save holds the whole list.
     bool everything() const { return m_everything; }
+    // The ordinal of the first row handed on, or -1 when there is none.
+    qsizetype firstOrdinal() const;
     // `count` items the saver writes besides the rows, for the progress shown.
     void addItems(qsizetype count) { m_total += count; }
 

@@ -11,8 +11,8 @@ struct SysexSnapshot {
     struct Message {
         qsizetype offset;
         qsizetype length;
-        // When its first byte arrived, in microseconds since the clock's start.
-        qint64 timeUs;
+        // When its first byte arrived, on the time line of everything stored (see ArrivalClock).
+        qint64 lineTimeUs;
         // From F0 to F7 with nothing lost.
         bool complete;
     };
@@ -20,4 +20,6 @@ struct SysexSnapshot {
     QByteArray bytes;
     // In store order.
     std::vector<Message> messages;
+    // Where the clock's start in force when the first message came stands on the time line.
+    qint64 clockStartUs = 0;
 };

@@ -52,7 +52,7 @@ bool TMIDI::OpenIn()
     }
     ConnectThru();
     m_devices.inStart(MidiInHandle);
-    RestartClock();
+    m_clock.start(m_devices.inClockUs(MidiInHandle), m_sinceClose.isValid() ? m_sinceClose.nsecsElapsed() / 1000 : 0);
     return true;
 }
 
@@ -60,6 +60,8 @@ bool TMIDI::CloseIn()
 {
     if (!InOpen)
         return false;
+    m_clock.stop(m_devices.inClockUs(MidiInHandle));
+    m_sinceClose.start();
     m_devices.inReset(MidiInHandle);
     m_devices.inStop(MidiInHandle);
     for (int i = 0; i < BufferCount; ++i)
@@ -139,10 +141,12 @@ void TMIDI::HandleShortData(TMessage& Message)
         return;
     // A handler's modal loop may hand on another message.
     const bool outerPassed = std::exchange(m_receivedPassed, (Message.LParam & FilterDroppedFlag) == 0);
-    const qint64 outerTime = std::exchange(m_receivedTime, m_clock.since(Message.Time));
+    const qint64 outerTime = std::exchange(m_receivedTime, m_clock.stamp(Message.Time));
+    const qint64 outerClockStart = std::exchange(m_receivedClockStart, m_clock.startUs());
     OnShortMessage(this, Status, Data1, Data2);
     m_receivedPassed = outerPassed;
     m_receivedTime = outerTime;
+    m_receivedClockStart = outerClockStart;
 }
 
 void TMIDI::HandleLongData(TMessage& Message)
@@ -160,7 +164,7 @@ void TMIDI::HandleLongData(TMessage& Message)
         return;
     const char* bytes = InBuffers[index].data();
     if (m_sysexStore.takes(count)) {
-        m_sysexStore.beginRun(m_clock.since(Message.Time));
+        m_sysexStore.beginRun(m_clock.stamp(Message.Time), m_clock.startUs());
         for (quint32 i = 0; i < count; ++i) {
             m_sysexStore.append(bytes[i]);
             if (OnSysexByte)

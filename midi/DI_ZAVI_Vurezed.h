@@ -8,6 +8,7 @@
 #include "midi/SysexStore.h"
 #include "midi/ZU_DORA_Vodadivezuz.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -49,7 +50,7 @@ public:
     const SysexStore& sysexStore() const { return m_sysexStore; }
     // Ours: what the device layer lost since it was made.
     DeliveryLosses losses();
-    // Ours: the clock of arrival times starts again now (Run and Clear): times count from here.
+    // Ours: the clock of arrival times starts again now (Clear): times count from here.
     void RestartClock();
     // Ours: when the message being handed to OnShortMessage arrived, in microseconds since the
     // clock's start.
@@ -61,6 +62,9 @@ public:
     // threads judge and echo each message by them from the next one on. The UI thread calls it
     // whenever a box, a preset or the thru box changes, and at Run.
     void PublishFilter(quint32 FilterMask, bool Thru);
+    // Ours: where the clock's start that ReceivedTime counts from stands on the one time line of
+    // everything stored, in microseconds (see ArrivalClock).
+    qint64 ClockStart() const { return m_receivedClockStart; }
     // Ours: the uncut names of the devices listed now, at their indices (empty where unreadable).
     QStringList InPortFullNames();
     QStringList OutPortFullNames();
@@ -97,10 +101,13 @@ private:
 
     MidiDevices& m_devices;
     ArrivalClock m_clock;
+    // Since the input last closed: the pause that the time line keeps between two runs.
+    QElapsedTimer m_sinceClose;
     qint64 m_receivedTime = 0;
     bool m_receivedPassed = true;
     std::atomic<quint32> m_thruWord{0};
     const ThruRule m_thruRule;
+    qint64 m_receivedClockStart = 0;
 };
 
 // The single port object; lives from the unit's start-up to its shut-down.

@@ -10,9 +10,11 @@ constexpr char SysexStart = char(0xF0);
 constexpr char SysexEnd = char(0xF7);
 }
 
-void SysexStore::beginRun(qint64 timeUs)
+void SysexStore::beginRun(qint64 timeUs, qint64 clockStartUs)
 {
     m_runs.push_back({qsizetype(m_bytes.size()), timeUs});
+    if (m_clockRuns.empty() || m_clockRuns.back().startUs != clockStartUs)
+        m_clockRuns.push_back({qsizetype(m_bytes.size()), clockStartUs});
 }
 
 void SysexStore::refuse(const char* bytes, qsizetype count)
@@ -36,11 +38,19 @@ void SysexStore::cutAtEnd()
 void SysexStore::clear()
 {
     m_length = 0;
-    TSysexArray().swap(m_bytes);
+    m_bytes = TSysexArray();
     std::vector<Run>().swap(m_runs);
+    m_clockRuns.clear();
     std::vector<qsizetype>().swap(m_cuts);
     m_full = false;
     ++m_clears;
+}
+
+qint64 SysexStore::clockStartAt(qsizetype offset) const
+{
+    const auto later = std::upper_bound(m_clockRuns.begin(), m_clockRuns.end(), offset,
+                                        [](qsizetype o, const ClockRun& run) { return o < run.offset; });
+    return later == m_clockRuns.begin() ? 0 : std::prev(later)->startUs;
 }
 
 qint64 SysexStore::timeAt(qsizetype offset) const

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "devices/MidiRecords.h"
+#include "midi/SysexArray.h"
 
 #include <QtGlobal>
 
@@ -27,8 +28,8 @@ struct TMessage {
     quint64 Time = 0;
 };
 
-// Received system-exclusive bytes, in arrival order.
-using TSysexArray = std::vector<char>;
+// Received system-exclusive bytes, in arrival order, read by offset (see SysexArray).
+using TSysexArray = SysexArray;
 
 using TShortMessageEvent = std::function<void(QObject* Sender, quint8 Status, quint8 Data1, quint8 Data2)>;
 // The byte that caused the call is the last element of the sysex store.

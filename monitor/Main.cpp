@@ -344,7 +344,7 @@ bool TForm1::keyPreview(QObject* watched, QKeyEvent* key)
 bool TForm1::PassedFilter() { return MIDI->ReceivedPassed(); }
 void TForm1::InsertRow(quint8 Status, quint8 Data1, quint8 Data2)
 {
-    EventsList->InsertMessage(Status, Data1, Data2, MIDI->ReceivedTime());
+    EventsList->InsertMessage(Status, Data1, Data2, MIDI->ReceivedTime(), MIDI->ClockStart());
 }
 int TForm1::RowCount() { return int(EventsList->RowCount()); }
 void TForm1::SetListWidth(int width)

@@ -48,13 +48,16 @@ QStringList SysexHexView::visibleLines() const
         return lines;
     const SysexIndex& messages = m_watch.index();
     const qsizetype length = messages.lengthOf(m_message);
-    const char* bytes = m_watch.bytes() + messages.offsetOf(m_message);
     const qsizetype first = verticalScrollBar()->value();
     const qsizetype last = std::min(lineCount(), first + viewport()->height() / lineHeight() + 1);
-    for (qsizetype line = first; line < last; ++line) {
-        const qsizetype offset = line * SysexDumpWidth;
-        lines.append(SysexDumpLine(offset, bytes + offset, std::min(SysexDumpWidth, length - offset)));
-    }
+    if (first >= last)
+        return lines;
+    const qsizetype shown = std::min(length, last * SysexDumpWidth) - first * SysexDumpWidth;
+    // Empty when the store was emptied since the watch last looked: nothing of it is shown then.
+    const QByteArray bytes = m_watch.bytesAt(messages.offsetOf(m_message) + first * SysexDumpWidth, shown);
+    for (qsizetype at = 0; at < bytes.size(); at += SysexDumpWidth)
+        lines.append(SysexDumpLine(first * SysexDumpWidth + at, bytes.constData() + at,
+                                   std::min(SysexDumpWidth, bytes.size() - at)));
     return lines;
 }
 

@@ -11,15 +11,19 @@ constexpr unsigned char SysexEnd = 0xF7;
 
 void SysexIndex::extend(const char* store, qsizetype length, const std::vector<qsizetype>& cuts)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(store);
+    extend([store](qsizetype offset, qsizetype&) { return store + offset; }, length, cuts);
+}
+
+void SysexIndex::extend(const Pieces& store, qsizetype length, const std::vector<qsizetype>& cuts)
+{
     for (; m_cutsRead < qsizetype(cuts.size()) && cuts[size_t(m_cutsRead)] <= length; ++m_cutsRead) {
-        scan(bytes, cuts[size_t(m_cutsRead)]);
+        scan(store, cuts[size_t(m_cutsRead)]);
         if (m_open) {
             m_endings.back() = SysexEnding::Damaged;
             m_open = false;
         }
     }
-    scan(bytes, length);
+    scan(store, length);
 }
 
 void SysexIndex::clear()
@@ -38,15 +42,19 @@ qsizetype SysexIndex::lengthOf(qsizetype message) const
     return end - offsetOf(message);
 }
 
-void SysexIndex::scan(const unsigned char* bytes, qsizetype upTo)
+void SysexIndex::scan(const Pieces& store, qsizetype upTo)
 {
-    for (; m_scanned < upTo; ++m_scanned) {
-        const unsigned char byte = bytes[m_scanned];
-        if (!m_open || byte == SysexStart)
-            startMessage(m_scanned, byte == SysexStart);
-        if (byte == SysexEnd) {
-            m_endings.back() = m_openedByStart ? SysexEnding::Complete : SysexEnding::Incomplete;
-            m_open = false;
+    while (m_scanned < upTo) {
+        qsizetype count = upTo - m_scanned;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(store(m_scanned, count));
+        for (const qsizetype end = m_scanned + count; m_scanned < end; ++m_scanned, ++bytes) {
+            const unsigned char byte = *bytes;
+            if (!m_open || byte == SysexStart)
+                startMessage(m_scanned, byte == SysexStart);
+            if (byte == SysexEnd) {
+                m_endings.back() = m_openedByStart ? SysexEnding::Complete : SysexEnding::Incomplete;
+                m_open = false;
+            }
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <vector>
 
 // How a message in the store ended.
@@ -18,8 +19,14 @@ enum class SysexEnding : quint8 {
 // A cut ends the message open at its offset as damaged.
 class SysexIndex {
 public:
-    // Reads bytes [byteCount(), length) of `store` and the cuts not read yet of `cuts`, the
+    // Gives the store's bytes from `offset` on, contiguous, setting `count` to how many it gives (at
+    // least one, at most the `count` asked for): a store in blocks gives them a block at a time.
+    using Pieces = std::function<const char*(qsizetype offset, qsizetype& count)>;
+
+    // Reads bytes [byteCount(), length) of the store and the cuts not read yet of `cuts`, the
     // offsets in store order at which a message was cut short; what was read before must be unchanged.
+    void extend(const Pieces& store, qsizetype length, const std::vector<qsizetype>& cuts);
+    // The same over bytes held in one piece.
     void extend(const char* store, qsizetype length, const std::vector<qsizetype>& cuts);
     void clear();
 
@@ -33,7 +40,7 @@ public:
     bool isComplete(qsizetype message) const { return endingOf(message) == SysexEnding::Complete; }
 
 private:
-    void scan(const unsigned char* bytes, qsizetype upTo);
+    void scan(const Pieces& store, qsizetype upTo);
     void startMessage(qsizetype offset, bool byStart);
 
     std::vector<qsizetype> m_starts;

@@ -43,19 +43,23 @@ QVariant SysexListModel::data(const QModelIndex& index, int role) const
         return index.column() == FirstBytes || index.column() == Manufacturer
                    ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                    : QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole)
+    // Until the watch tells the rows of an emptied store gone, they show nothing.
+    if (role != Qt::DisplayRole || !m_watch.current())
         return {};
     const SysexIndex& messages = m_watch.index();
     const qsizetype message = index.row();
     const qsizetype length = messages.lengthOf(message);
-    // Only the bytes a cell shows are read: the store can be a flood of many megabytes.
-    const char* bytes = m_watch.bytes() + messages.offsetOf(message);
     switch (index.column()) {
     case Number: return QString::number(message + 1);
     case Time: return TimeText(m_watch.timeOf(message));
     case Length: return SysexLengthText(length, messages.endingOf(message));
-    case Manufacturer: return SysexManufacturerText(bytes, length);
-    case FirstBytes: return SysexFirstBytesText(bytes, length, FirstBytesShown);
+    default: break;
+    }
+    // Only the bytes a cell shows are read: the store can be a flood of many megabytes.
+    const QByteArray bytes = m_watch.bytesAt(messages.offsetOf(message), std::min(length, FirstBytesShown));
+    switch (index.column()) {
+    case Manufacturer: return SysexManufacturerText(bytes.constData(), std::min(length, bytes.size()));
+    case FirstBytes: return SysexFirstBytesText(bytes.constData(), length, FirstBytesShown);
     default: return {};
     }
 }

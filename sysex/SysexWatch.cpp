@@ -19,14 +19,23 @@ SysexWatch::~SysexWatch()
     emit goingAway();
 }
 
-const char* SysexWatch::bytes() const
+bool SysexWatch::current() const
 {
-    return MIDI ? MIDI->sysexStore().data() : nullptr;
+    return MIDI && MIDI->sysexStore().clearCount() == m_clearCount && MIDI->sysexStore().byteCount() >= m_index.byteCount();
+}
+
+QByteArray SysexWatch::bytesAt(qsizetype offset, qsizetype count) const
+{
+    if (!current() || offset < 0 || count <= 0 || offset + count > m_index.byteCount())
+        return {};
+    QByteArray bytes(count, Qt::Uninitialized);
+    MIDI->sysexStore().read(offset, count, bytes.data());
+    return bytes;
 }
 
 qint64 SysexWatch::timeOf(qsizetype message) const
 {
-    return MIDI ? MIDI->sysexStore().timeAt(m_index.offsetOf(message)) : 0;
+    return current() ? MIDI->sysexStore().timeAt(m_index.offsetOf(message)) : 0;
 }
 
 void SysexWatch::refresh()
@@ -46,7 +55,8 @@ void SysexWatch::refresh()
     if (length == m_index.byteCount() && qsizetype(store.cuts().size()) == m_index.cutCount())
         return;
     const qsizetype firstNew = m_index.messageCount();
-    m_index.extend(store.data(), length, store.cuts());
+    m_index.extend([&store](qsizetype offset, qsizetype& count) { return store.piece(offset, count); }, length,
+                   store.cuts());
     emit grew(firstNew);
 }
 

@@ -4,6 +4,7 @@
 
 #include "sysex/SysexIndex.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QTimer>
 
@@ -18,9 +19,13 @@ public:
     ~SysexWatch() override;
 
     const SysexIndex& index() const { return m_index; }
-    // The store's bytes as last looked at; valid until the event loop runs again.
-    const char* bytes() const;
-    // When message `message` began to arrive, in microseconds since the clock's start.
+    // Whether the index still describes the store. Run or Clear may have emptied the store since
+    // the last look, and then its offsets name other bytes, or none: nothing may be read through it.
+    bool current() const;
+    // The `count` bytes from `offset` as the index knows them; empty when the index is not current.
+    QByteArray bytesAt(qsizetype offset, qsizetype count) const;
+    // When message `message` began to arrive, in microseconds since the clock's start; the index
+    // must be current.
     qint64 timeOf(qsizetype message) const;
 
     // Looks at the store now rather than at the next tick.

@@ -26,6 +26,11 @@
 
 #include <algorithm>
 
+namespace {
+// Bytes written at a time: a flood's message is never copied whole.
+constexpr qsizetype SavePiece = qsizetype(1) << 20;
+}
+
 SysexWindow::SysexWindow(SysexWatch& watch, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_watch(watch)
@@ -166,8 +171,12 @@ bool SysexWindow::saveTo(const QString& path, BrokenMessages broken)
             break;
         if (broken == BrokenMessages::LeftOut && !messages.isComplete(message))
             continue;
-        const qsizetype length = messages.lengthOf(message);
-        written = file.write(m_watch.bytes() + messages.offsetOf(message), length) == length;
+        // In pieces: a message can be a flood of many megabytes.
+        const qsizetype end = messages.offsetOf(message) + messages.lengthOf(message);
+        for (qsizetype at = messages.offsetOf(message); written && at < end; at += SavePiece) {
+            const QByteArray piece = m_watch.bytesAt(at, std::min(SavePiece, end - at));
+            written = file.write(piece) == std::min(SavePiece, end - at);
+        }
     }
     if (written && file.commit())
         return true;
@@ -196,7 +205,8 @@ void SysexWindow::copy()
     for (const qsizetype message : chosen) {
         if (!text.isEmpty())
             text += u'\n';
-        text += SysexHexText(m_watch.bytes() + messages.offsetOf(message), messages.lengthOf(message));
+        const QByteArray bytes = m_watch.bytesAt(messages.offsetOf(message), messages.lengthOf(message));
+        text += SysexHexText(bytes.constData(), bytes.size());
     }
     QGuiApplication::clipboard()->setText(text);
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -428,9 +429,9 @@ TEST_F(TMIDITest, OrderHoldsAcrossShortAndLongMessagesFromAnotherThread)
     deliver();
 
     EXPECT_EQ(notes, (QList<std::pair<int, int>>{{1, 0}, {2, 300}, {3, 40300}}));
-    TSysexArray expected(small.begin(), small.end());
-    expected.insert(expected.end(), large.begin(), large.end());
-    EXPECT_EQ(MIDI->SysexData, expected);
+    std::vector<unsigned char> both(small.begin(), small.end());
+    both.insert(both.end(), large.begin(), large.end());
+    EXPECT_EQ(MIDI->SysexData, TSysexArray(both.begin(), both.end()));
     EXPECT_EQ(devices.queuedBuffers(0), 64);
 }
 

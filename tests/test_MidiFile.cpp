@@ -12,6 +12,7 @@
 #include "tests/support/VirtualMidiDevices.h"
 #include "widgets/BitBtn.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,7 +148,7 @@ TEST_F(MidiFileSave, EveryMessageAndSysexReadsBackInOrderWithinOneTickOfItsTime)
     EXPECT_EQ(counts.written, line - 2);
     EXPECT_EQ(MidiFileSummaryText(counts),
               "15 messages saved. 6 left out that a MIDI file cannot hold as they came (real-time bytes, data "
-              "without a status byte, undefined system bytes, incomplete sysex).");
+              "without a status byte, undefined system bytes, incomplete sysex, sysex over 256 MiB).");
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
@@ -163,6 +164,125 @@ TEST_F(MidiFileSave, SelectedRowsAloneGoInWithoutTheSysex)
     ASSERT_TRUE(SaveMidiFile(*form->EventsList, path, form.get()));
     const QStringList lines = readBack(path);
     EXPECT_EQ(lines.mid(2), (QStringList{"2 90 3c 64", "246914 b0 40 00"}));
+}
+
+// What one variable-length quantity cannot hold: a longer gap goes over several deltas, and a sysex
+// whose length field would need a fifth byte stays out.
+TEST(MidiFileLimits, LongGapsGoOverSeveralDeltasAndOverlongSysexStaysOut)
+{
+    const struct {
+        qint64 ticks;
+        QByteArray delta;
+    } gaps[] = {
+        {0, QByteArray("\x00", 1)},
+        {0x7F, "\x7F"},
+        {0x80, QByteArray("\x81\x00", 2)},
+        {MidiFileMaxVariable, "\xFF\xFF\xFF\x7F"},
+        {MidiFileMaxVariable + 1, QByteArray("\xFF\xFF\xFF\x7F\xFF\x01\x00\x01", 8)},
+        {2 * MidiFileMaxVariable + 0x80,
+         QByteArray("\xFF\xFF\xFF\x7F\xFF\x01\x00\xFF\xFF\xFF\x7F\xFF\x01\x00\x81\x00", 16)},
+    };
+    for (const auto& gap : gaps)
+        EXPECT_EQ(MidiFileDelta(gap.ticks).toHex(' '), gap.delta.toHex(' ')) << gap.ticks;
+
+    const struct {
+        qint64 length;
+        bool held;
+    } sysex[] = {
+        {1, false}, {2, true}, {6, true}, {MidiFileMaxVariable + 1, true}, {MidiFileMaxVariable + 2, false},
+    };
+    for (const auto& message : sysex)
+        EXPECT_EQ(MidiFileHoldsSysex(message.length), message.held) << message.length;
+}
+
+// The independent reader adds up the deltas over the empty text events to the gap's whole length.
+TEST(MidiFileLimits, AReaderFindsAnEventAfterALongGapAtItsTime)
+{
+    const qint64 gap = 2 * MidiFileMaxVariable + 5;
+    const QByteArray track = MidiFileDelta(gap) + QByteArray("\x90\x3C\x64\x00\xFF\x2F\x00", 7);
+    QByteArray file("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x03\xE8MTrk", 18);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        file.append(char((track.size() >> shift) & 0xFF));
+    file.append(track);
+    QTemporaryDir folder;
+    QFile out(folder.filePath("gap.mid"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+
+    QProcess reader;
+    reader.start(QStringLiteral(MIDI_FILE_READER), {out.fileName()});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+              (QStringList{"type 0 tracks 1 division 1000", QStringLiteral("%1 90 3c 64").arg(gap)}));
+}
+
+// What the reader found: each event's tick and bytes, in file order.
+struct FiledEvent {
+    qint64 tick;
+    QString bytes;
+};
+
+std::vector<FiledEvent> filedEvents(const QStringList& lines)
+{
+    std::vector<FiledEvent> events;
+    for (const QString& line : lines.mid(2)) {
+        const qsizetype space = line.indexOf(' ');
+        events.push_back({line.left(space).toLongLong(), line.mid(space + 1)});
+    }
+    return events;
+}
+
+// Rows kept across Stop and Run, and sysex kept across Clear, count from other starts of the clock:
+// the file puts them all on one line, each run at its own spacing, rows and sysex in arrival order.
+TEST_F(MidiFileSave, RunsAndClearsKeepTheirSpacingAndTheArrivalOrderOfRowsAndSysex)
+{
+    const Bytes sysex{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
+    const auto receive = [&](quint64 atUs, const Bytes& event, int rows, qint64 sysexBytes) {
+        devices.sendInput(0, event, atUs);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return form->EventsList->RowCount() == rows && MIDI->SysexLength == sysexBytes;
+        }, 5000));
+    };
+    receive(RunAtUs + 1'000'000, sysex, 0, 6);
+    receive(RunAtUs + 2'000'000, {0x90, 0x3C, 0x64}, 1, 6);
+    devices.setClockUs(RunAtUs + 3'000'000);
+    form->btnClear->click();
+    receive(RunAtUs + 3'500'000, {0x90, 0x3D, 0x64}, 1, 6);
+    receive(RunAtUs + 4'000'000, sysex, 1, 12);
+    receive(RunAtUs + 4'500'000, {0x90, 0x3E, 0x64}, 2, 12);
+    const QString cleared = folder.filePath("cleared.mid");
+    ASSERT_TRUE(SaveMidiFile(*form->EventsList, cleared, form.get()));
+    EXPECT_EQ(readBack(cleared).mid(2), (QStringList{"2000 f0 7e 7f 06 01 f7", "7000 90 3d 64", "8000 f0 7e 7f 06 01 f7",
+                                                     "9000 90 3e 64"}));
+
+    devices.setClockUs(RunAtUs + 5'000'000);
+    form->btnRun->click();
+    // The buffers handed back by the closing input come in before the next Run, as between clicks.
+    QCoreApplication::processEvents();
+    // The next run's input clock starts far below where the last one stopped.
+    constexpr quint64 SecondRunAtUs = 1'000'000;
+    devices.setClockUs(SecondRunAtUs);
+    form->btnRun->click();
+    receive(SecondRunAtUs + 100'000, {0x80, 0x3D, 0x00}, 3, 0);
+    receive(SecondRunAtUs + 150'000, sysex, 3, 6);
+    receive(SecondRunAtUs + 200'000, {0x80, 0x3E, 0x00}, 4, 6);
+    const QString runs = folder.filePath("runs.mid");
+    ASSERT_TRUE(SaveMidiFile(*form->EventsList, runs, form.get()));
+
+    const std::vector<FiledEvent> events = filedEvents(readBack(runs));
+    ASSERT_EQ(events.size(), 5u);
+    const QStringList order{"90 3d 64", "90 3e 64", "80 3d 00", "f0 7e 7f 06 01 f7", "80 3e 00"};
+    for (size_t i = 0; i < events.size(); ++i)
+        EXPECT_EQ(events[i].bytes, order[qsizetype(i)]) << "event " << i;
+    // The file starts at Clear, where the clock started for the rows kept; the sysex before is gone.
+    EXPECT_EQ(events[0].tick, 1000);
+    EXPECT_EQ(events[1].tick, 3000);
+    // Stopped 0.5 s after the last row, and run again after a pause the test does not fix.
+    EXPECT_GE(events[2].tick, 3000 + 1000 + 200);
+    EXPECT_EQ(events[3].tick - events[2].tick, 100);
+    EXPECT_EQ(events[4].tick - events[2].tick, 200);
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 } // namespace

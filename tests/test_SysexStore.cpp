@@ -33,7 +33,9 @@ TEST(SysexStore, EachByteArrivedWithTheRunItCameIn)
     for (const auto& c : cases)
         EXPECT_EQ(sysex.timeAt(c.offset), c.timeUs) << "offset " << c.offset;
     EXPECT_EQ(sysex.byteCount(), 7);
-    EXPECT_EQ(std::string(sysex.data(), size_t(sysex.byteCount())), std::string("\xF0\x01\x02\x03\xF7\xF0\xF7", 7));
+    std::string bytes(size_t(sysex.byteCount()), '\0');
+    sysex.read(0, sysex.byteCount(), bytes.data());
+    EXPECT_EQ(bytes, std::string("\xF0\x01\x02\x03\xF7\xF0\xF7", 7));
 }
 
 TEST(SysexStore, AFullStoreRefusesUntilClearedCountingTheMessagesItDamagesAndCuttingTheOpenOne)
@@ -89,6 +91,46 @@ TEST(SysexStore, EveryClearIsCountedSoThatReadersStartOver)
     sysex.clear();
     EXPECT_EQ(sysex.clearCount(), before + 2);
     EXPECT_EQ(sysex.timeAt(0), 0) << "the runs went with the bytes";
+}
+
+// The store grows a block at a time and never moves what it holds: a reader's piece stays where it
+// was, and bytes read back the same across the blocks' borders.
+TEST(SysexStore, GrowingNeverMovesWhatItHolds)
+{
+    constexpr qsizetype Block = SysexArray::BlockSize;
+    SysexStore sysex;
+    sysex.beginRun(0);
+    const auto byteAt = [](qsizetype offset) { return char(offset * 7 % 251); };
+    sysex.append(byteAt(0));
+    qsizetype count = 1;
+    const char* first = sysex.piece(0, count);
+    for (qsizetype offset = 1; offset < 2 * Block + 10; ++offset)
+        sysex.append(byteAt(offset));
+    count = 1;
+    EXPECT_EQ(sysex.piece(0, count), first) << "the first block stayed in place";
+
+    const struct {
+        qsizetype offset;
+        qsizetype count;
+        qsizetype piece; // what one contiguous piece from there holds
+    } reads[] = {
+        {0, 16, 16},
+        {Block - 3, 6, 3},
+        {2 * Block - 1, 11, 1},
+        {Block, 2 * Block + 10 - Block, Block},
+        {0, 2 * Block + 10, Block},
+    };
+    for (const auto& r : reads) {
+        std::string bytes(size_t(r.count), '\0');
+        sysex.read(r.offset, r.count, bytes.data());
+        bool same = true;
+        for (qsizetype i = 0; i < r.count; ++i)
+            same = same && bytes[size_t(i)] == byteAt(r.offset + i);
+        EXPECT_TRUE(same) << "from " << r.offset;
+        qsizetype length = r.count;
+        EXPECT_EQ(*sysex.piece(r.offset, length), byteAt(r.offset));
+        EXPECT_EQ(length, r.piece) << "from " << r.offset;
+    }
 }
 
 } // namespace

@@ -57,6 +57,13 @@ QByteArray joined(std::initializer_list<const Bytes*> messages)
     return bytes;
 }
 
+QByteArray storedBytes()
+{
+    QByteArray bytes(qsizetype(MIDI->SysexData.size()), Qt::Uninitialized);
+    MIDI->SysexData.read(0, bytes.size(), bytes.data());
+    return bytes;
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
@@ -317,6 +324,36 @@ TEST_F(SysexWindowTest, ANewRunStartsTheListAfreshEvenWhenTheStoreRefillsPastWha
     waitForField("SysEx: 2 messages, 611 bytes");
 }
 
+// Run empties the store at once, while the window learns of it only at its next look: until then it
+// must read nothing through the offsets it knew, neither in a cell nor in the dump nor in a repaint.
+TEST_F(SysexWindowTest, RowsOfAStoreThatRunEmptiedReadNothingUntilTheWindowLooksAgain)
+{
+    const Bytes message = sysexMessage(0x43, 603);
+    receive({&message, &message, &message, &message, &message, &message}, "SysEx: 6 messages, 3,618 bytes");
+    SysexWindow* window = openWindow();
+    ASSERT_TRUE(window);
+    const QAbstractItemModel* model = window->messageList()->model();
+    ASSERT_EQ(model->rowCount(), 6);
+    window->messageList()->setCurrentIndex(model->index(5, 0));
+    ASSERT_FALSE(window->hexView()->visibleLines().isEmpty());
+
+    // Stop and Run with no event handled in between: the store is emptied under the window.
+    form->btnRun->click();
+    form->btnRun->click();
+    ASSERT_EQ(MIDI->SysexLength, 0);
+    ASSERT_EQ(model->rowCount(), 6) << "the window has not looked yet";
+    for (int row = 0; row < model->rowCount(); ++row)
+        EXPECT_EQ(rowTexts(window, row), QStringList({"", "", "", "", ""})) << "row " << row;
+    EXPECT_TRUE(window->hexView()->visibleLines().isEmpty());
+    // A repaint in between reads the cells and the dump too.
+    EXPECT_FALSE(window->grab().isNull());
+
+    devices.sendInput(0, IdentityRequest);
+    waitForField("SysEx: 1 message, 6 bytes");
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(rowTexts(window, 0), QStringList({"1", "0.000000", "6", "7E Universal Non-Real Time", "F0 7E 7F 06 01 F7"}));
+}
+
 TEST_F(SysexWindowTest, SaveAsWritesTheRawBytesOfTheSelectedMessagesOrAll)
 {
     receive({&Roland, &IdentityRequest, &ThreeByteId}, "SysEx: 3 messages, 617 bytes");
@@ -417,7 +454,7 @@ TEST_F(SysexOverflowTest, AMessageThatLostAPieceEndsThereAsDamagedAndIsLeftOutOf
     waitForField("SysEx: 2 messages, 605 bytes");
     waitForLost("2 sysex messages damaged");
     EXPECT_EQ(form->EventsList->RowCount(), 1);
-    EXPECT_EQ(QByteArray(MIDI->SysexData.data(), qsizetype(MIDI->SysexData.size())),
+    EXPECT_EQ(storedBytes(),
               joined({&firstPiece, &IdentityRequest}));
 
     SysexWindow* window = openWindow();

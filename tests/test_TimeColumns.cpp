@@ -156,11 +156,28 @@ TEST_F(TimeColumns, ClearAndRunStartTheClockAgain)
     EXPECT_EQ(form->EventsList->CellText(0, TimeColumn), "0.000500");
     EXPECT_EQ(form->EventsList->CellText(0, DeltaColumn), "");
 
+    receiveAt(RunAtUs + 3'900'000);
+
     form->btnRun->click();
     devices.setClockUs(RunAtUs + 9'000'000);
     form->btnRun->click();
     receiveAt(RunAtUs + 9'250'000);
-    EXPECT_EQ(form->EventsList->CellText(0, TimeColumn), "0.250000");
+    receiveAt(RunAtUs + 9'251'000);
+    EventList& list = *form->EventsList;
+    EXPECT_EQ(list.CellText(1, TimeColumn), "0.250000");
+    // The gap to a row of the run before is not one clock's: empty, as the first row's.
+    EXPECT_EQ(list.CellText(1, DeltaColumn), "");
+    EXPECT_EQ(list.CellText(0, DeltaColumn), "1.000");
+    EXPECT_EQ(list.CellText(2, TimeColumn), "0.900000") << "rows kept from the run before keep their times";
+
+    list.SetColumnShown(TimeColumn, true);
+    list.SetColumnShown(DeltaColumn, true);
+    list.SelectAll();
+    list.CopySelection();
+    const QStringList lines = QApplication::clipboard()->text().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].startsWith("3\t0.250000\t\tx90 ")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("2\t0.900000\t899.500\tx90 ")) << lines[2].toStdString();
 }
 
 TEST_F(TimeColumns, TheSysexWindowShowsWhenEachMessageBeganToArrive)
