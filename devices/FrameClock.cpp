@@ -10,15 +10,16 @@ quint64 framesToUs(quint64 frames, quint32 rate)
 }
 }
 
+// Every access is sequentially consistent: a reader that finds the same even version before and
+// after its reads has read one rate's fields whole.
 quint64 FrameClock::us(quint64 frame) const
 {
     for (;;) {
-        const quint32 version = m_version.load(std::memory_order_acquire);
-        const quint64 baseFrame = m_baseFrame.load(std::memory_order_relaxed);
-        const quint64 baseUs = m_baseUs.load(std::memory_order_relaxed);
-        const quint32 rate = m_rate.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (version % 2 == 0 && m_version.load(std::memory_order_relaxed) == version)
+        const quint32 version = m_version.load();
+        const quint64 baseFrame = m_baseFrame.load();
+        const quint64 baseUs = m_baseUs.load();
+        const quint32 rate = m_rate.load();
+        if (version % 2 == 0 && m_version.load() == version)
             return baseUs + framesToUs(frame > baseFrame ? frame - baseFrame : 0, rate);
     }
 }
@@ -26,11 +27,10 @@ quint64 FrameClock::us(quint64 frame) const
 void FrameClock::setRate(quint32 rate, quint64 frame)
 {
     const quint64 reached = us(frame);
-    const quint32 version = m_version.load(std::memory_order_relaxed);
-    m_version.store(version + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    m_baseFrame.store(frame, std::memory_order_relaxed);
-    m_baseUs.store(reached, std::memory_order_relaxed);
-    m_rate.store(rate, std::memory_order_relaxed);
-    m_version.store(version + 2, std::memory_order_release);
+    const quint32 version = m_version.load();
+    m_version.store(version + 1);
+    m_baseFrame.store(frame);
+    m_baseUs.store(reached);
+    m_rate.store(rate);
+    m_version.store(version + 2);
 }

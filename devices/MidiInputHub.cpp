@@ -288,7 +288,7 @@ void MidiInputHub::spreadSysex(HMIDIIN handle, Input& input)
 
 void MidiInputHub::scheduleDrain()
 {
-    m_wake->raise();
+    m_wake->raiseNow();
 }
 
 void MidiInputHub::drain()

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Wakes the UI thread from any other thread, realtime ones too, through a file descriptor
-// (an event object on Windows) that the UI thread's event loop watches.
+// (an event object on Windows) that the UI thread's event loop watches, at most once a beat.
 #include "wake/UiWake.h"
 
 #ifdef Q_OS_WIN
@@ -20,11 +20,15 @@
 
 UiWake::UiWake(std::function<void()> onWake) : m_onWake(std::move(onWake))
 {
+    // Never early: a beat is the least time between two wakes.
+    m_beat.setTimerType(Qt::PreciseTimer);
+    m_beat.setSingleShot(true);
+    connect(&m_beat, &QTimer::timeout, this, &UiWake::beatEnded);
 #ifdef Q_OS_WIN
     // Manual reset: the event stays signalled, like the descriptor stays readable, until lower().
     m_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     auto* notifier = new QWinEventNotifier(m_event, this);
-    connect(notifier, &QWinEventNotifier::activated, this, [this] { m_onWake(); });
+    connect(notifier, &QWinEventNotifier::activated, this, &UiWake::wake);
 #else
 #ifdef Q_OS_LINUX
     m_readFd = m_writeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -40,7 +44,7 @@ UiWake::UiWake(std::function<void()> onWake) : m_onWake(std::move(onWake))
     m_writeFd = fds[1];
 #endif
     auto* notifier = new QSocketNotifier(qintptr(m_readFd), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this] { m_onWake(); });
+    connect(notifier, &QSocketNotifier::activated, this, &UiWake::wake);
 #endif
 }
 
@@ -59,8 +63,22 @@ UiWake::~UiWake()
 
 void UiWake::raise()
 {
-    if (m_raised.exchange(true, std::memory_order_acq_rel))
+    if (m_raised.exchange(true) || m_resting.load())
         return;
+    signal();
+}
+
+void UiWake::raiseNow()
+{
+    m_raised.store(true);
+    signal();
+}
+
+void UiWake::signal()
+{
+    if (m_signalled.exchange(true))
+        return;
+    m_signals.fetch_add(1, std::memory_order_relaxed);
 #ifdef Q_OS_WIN
     SetEvent(m_event);
 #else
@@ -78,7 +96,30 @@ void UiWake::lower()
     while (read(m_readFd, &drained, sizeof drained) > 0) {
     }
 #endif
-    // The exchange makes everything written before a raise that found the wake raised visible
-    // to the look that follows.
-    m_raised.exchange(false, std::memory_order_acq_rel);
+    m_signalled.store(false);
+    // Everything written before a raise that found the wake raised is visible to the look that
+    // follows.
+    m_raised.store(false);
+}
+
+// The descriptor woke the event loop: the first raise after a quiet spell, or work the UI thread
+// queued. A beat starts, unless one runs.
+void UiWake::wake()
+{
+    m_onWake();
+    if (!m_resting.exchange(true))
+        m_beat.start(BeatMilliseconds);
+}
+
+void UiWake::beatEnded()
+{
+    if (!m_raised.load()) {
+        m_resting.store(false);
+        // A raise between the look and the end of the rest left the descriptor alone.
+        if (!m_raised.load())
+            return;
+        m_resting.store(true);
+    }
+    m_onWake();
+    m_beat.start(BeatMilliseconds);
 }
