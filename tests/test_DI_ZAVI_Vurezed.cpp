@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -291,6 +292,40 @@ TEST_F(TMIDITest, AMessageIsListedExactlyWhenItWasEchoed)
     deliver();
     EXPECT_EQ(devices.sentTo(0), echoes);
     EXPECT_EQ(handled, verdicts);
+}
+
+// A driver thread of its own feeds the input while the window takes: every passing message is
+// echoed and listed, in the order it came, and none that the filter drops is either.
+TEST_F(TMIDITest, AStreamFromADriverThreadIsEchoedAndListedInOrder)
+{
+    std::vector<quint8> listed;
+    MIDI->OnShortMessage = [&](QObject*, quint8 status, quint8 data1, quint8) {
+        if (MIDI->ReceivedPassed())
+            listed.push_back(status ^ data1);
+    };
+    MIDI->PublishFilter(ChannelBit(2), true);
+    ASSERT_TRUE(MIDI->OpenIn());
+    ASSERT_TRUE(MIDI->OpenOut());
+    constexpr int Count = 5000;
+    std::thread driver([&] {
+        for (int i = 0; i < Count; ++i)
+            devices.sendInput(0, {static_cast<unsigned char>(0x90 + i % 3), static_cast<unsigned char>(i % 128), 1});
+    });
+    std::vector<quint8> expected;
+    QList<QByteArray> echoes;
+    for (int i = 0; i < Count; ++i) {
+        const auto status = static_cast<unsigned char>(0x90 + i % 3);
+        if (status == 0x91)
+            continue;
+        expected.push_back(status ^ quint8(i % 128));
+        const unsigned char bytes[3] = {status, static_cast<unsigned char>(i % 128), 1};
+        echoes.append(QByteArray(reinterpret_cast<const char*>(bytes), 3));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed.size() == expected.size(); }, 20000)) << listed.size();
+    driver.join();
+    deliver();
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(devices.sentTo(0), echoes);
 }
 
 TEST_F(TMIDITest, SendShortMsgSendsTheLengthOfTheMessagesKind)
