@@ -2,6 +2,8 @@
 // The event list: newest message on top, cells decoded on demand from a compact store of bytes.
 #include "eventlist/EventList.h"
 
+#include "wake/UiBeat.h"
+
 #include "eventlist/ColumnCaptionModel.h"
 #include "eventlist/EventListAccessible.h"
 #include "eventlist/RowLine.h"
@@ -80,8 +82,7 @@ EventList::EventList(QWidget* Parent)
 
     horizontalScrollBar()->setSingleStep(8);
     setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
-    m_refreshTimer.setSingleShot(true);
-    connect(&m_refreshTimer, &QTimer::timeout, this, &EventList::refreshInsertedRows);
+    connect(&UiBeat::instance(), &UiBeat::beat, this, &EventList::refreshInsertedRows);
     UpdateGeometries();
 }
 
@@ -158,19 +159,10 @@ void EventList::InsertMessage(quint8 Status, quint8 Data1, quint8 Data2, qint64 
 
 void EventList::scheduleRefresh()
 {
-    if (m_refreshPosted)
+    // While input flows the rows ride on its beat; a row after a quiet spell, or one that no input
+    // brought, shows at the end of this pass, which gathers a burst's rows.
+    if (m_refreshPosted || UiBeat::instance().running())
         return;
-    const qint64 Since = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : RefreshMilliseconds;
-    if (Since < RefreshMilliseconds) {
-        // A stream's rows ride on the wake-ups the stream itself brings: a timer of their own
-        // would wake the window once more per refresh.
-        if (!m_refreshTimer.isActive())
-            m_refreshTimer.start(static_cast<int>(LatestRefreshMilliseconds - Since));
-        return;
-    }
-    m_refreshTimer.stop();
-    // Once the interval is over a row shows at once, the first after a quiet spell too; the end of
-    // the pass gathers a burst's rows.
     m_refreshPosted = true;
     QMetaObject::invokeMethod(this, [this] {
         m_refreshPosted = false;
@@ -180,7 +172,6 @@ void EventList::scheduleRefresh()
 
 void EventList::refreshInsertedRows()
 {
-    m_sinceRefresh.start();
     syncInsertedRows();
     // Scrolled away, the rows being read stay where they are: nothing to paint.
     if (TopRow() > 0)

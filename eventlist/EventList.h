@@ -7,9 +7,7 @@
 #include "eventlist/SysexSnapshot.h"
 
 #include <QAbstractScrollArea>
-#include <QElapsedTimer>
 #include <QList>
-#include <QTimer>
 
 #include <functional>
 #include <utility>
@@ -62,12 +60,6 @@ public:
     // Past CopyBound rows it offers to save them instead: such a text would hold the window.
     void CopySelection();
     static constexpr qsizetype CopyBound = 100'000;
-    // Inserted rows reach the screen at most once per this interval, about a display's refresh:
-    // a slow stream would otherwise cost a paint per driver period with little new to read.
-    static constexpr int RefreshMilliseconds = 33;
-    // Rows that came too soon after a refresh wait for the next insert once the interval is over;
-    // when none comes, a timer shows them this long after that refresh.
-    static constexpr int LatestRefreshMilliseconds = 2 * RefreshMilliseconds;
     // The logical columns in display order, without the row's own (invisible) caption.
     QList<int> ShownColumns() const;
     const MessageStore& Messages() const { return Store; }
@@ -107,9 +99,8 @@ private:
     // Tells the rows inserted since the last refresh: the scroll range and, while an assistive
     // technology listens, one table-change notification covering them all.
     void syncInsertedRows();
-    // Puts the inserted rows on the screen: at the end of this pass once the refresh interval since
-    // the last one has passed (after a quiet spell too), else with a later insert past it or at the
-    // latest refresh.
+    // Puts the inserted rows on the screen: at the input's next beat while beats run (about a
+    // display's refresh, so a stream costs no paint per driver period), else at the end of this pass.
     void scheduleRefresh();
     void refreshInsertedRows();
     void ClickRow(qsizetype Row, Qt::KeyboardModifiers Modifiers);
@@ -133,8 +124,6 @@ private:
     // Inserts are told and repainted together, once per refresh.
     qsizetype m_untoldRows = 0;
     bool m_refreshPosted = false;
-    QTimer m_refreshTimer;
-    QElapsedTimer m_sinceRefresh;
     // How many rows the screen showed at its last full paint at the top; -1 when unknown.
     qsizetype m_shownRows = -1;
     // Set while an insert moves the scroll bar to keep the rows being read in place: their pixels stay.

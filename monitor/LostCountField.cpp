@@ -3,9 +3,10 @@
 // and that a connection which would loop was taken away.
 #include "monitor/LostCountField.h"
 
+#include "wake/BeatPoll.h"
+
 #include <QLocale>
 #include <QStringList>
-#include <QTimer>
 
 #include <utility>
 
@@ -15,11 +16,10 @@ constexpr int PollMilliseconds = 250;
 }
 
 LostCountField::LostCountField(std::function<DeliveryLosses()> read, QWidget* parent)
-    : QLabel(parent), m_read(std::move(read)), m_poll(new QTimer(this))
+    : QLabel(parent), m_read(std::move(read))
 {
     setObjectName(QStringLiteral("LostCount"));
-    connect(m_poll, &QTimer::timeout, this, &LostCountField::refresh);
-    m_poll->start(PollMilliseconds);
+    new BeatPoll(PollMilliseconds, [this] { refresh(); }, this);
     restart();
 }
 

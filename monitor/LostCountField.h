@@ -10,8 +10,6 @@
 
 #include <functional>
 
-class QTimer;
-
 // Empty while nothing was lost; otherwise, for instance, "1,234 lost (input overflow), 1 sysex
 // message damaged".
 class LostCountField : public QLabel {
@@ -27,5 +25,4 @@ public:
 private:
     std::function<DeliveryLosses()> m_read;
     DeliveryLosses m_base;
-    QTimer* m_poll;
 };

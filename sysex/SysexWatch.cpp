@@ -3,14 +3,13 @@
 #include "sysex/SysexWatch.h"
 
 #include "midi/DI_ZAVI_Vurezed.h"
+#include "wake/BeatPoll.h"
 
 SysexWatch::SysexWatch(QObject* parent) : QObject(parent)
 {
     if (MIDI)
         m_clearCount = MIDI->sysexStore().clearCount();
-    m_timer.setInterval(IntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &SysexWatch::refresh);
-    m_timer.start();
+    new BeatPoll(IntervalMs, [this] { refresh(); }, this);
     refresh();
 }
 

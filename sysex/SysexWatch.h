@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QTimer>
 
 class SysexWatch : public QObject {
     Q_OBJECT
@@ -44,6 +43,5 @@ signals:
 
 private:
     SysexIndex m_index;
-    QTimer m_timer;
     quint64 m_clearCount = 0;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The event list: order and numbering, decoded cells, scrolling, selection, columns, accessibility.
 #include "eventlist/EventList.h"
+#include "wake/UiBeat.h"
 #include "eventlist/RowLine.h"
 #include "eventlist/RowSelection.h"
 #include "monitor/core/RowText.h"
@@ -350,18 +351,42 @@ TEST(EventListAccessibleTest, ACellFollowsItsColumnWhenColumnsAreShownMovedOrHid
     EXPECT_EQ(Type->tableCellInterface()->columnIndex(), 2);
 }
 
+// Stands for the input's beats while a test runs: they start, tick and stop when the test says.
+class Beats
+{
+public:
+    Beats() { UiBeat::instance().start(); }
+    ~Beats()
+    {
+        if (UiBeat::instance().running())
+            UiBeat::instance().stop();
+    }
+    void tick() { UiBeat::instance().tick(); }
+    void stop() { UiBeat::instance().stop(); }
+};
+
+// Runs the passes that the inserts posted.
+void FinishPasses()
+{
+    for (int Pass = 0; Pass < 3; ++Pass)
+        QCoreApplication::processEvents();
+}
+
 TEST_F(EventListTest, ScrollRangeCoversTheRowsOfEachRefresh)
 {
     const int Visible = List.viewport()->height() / List.RowHeight();
     InsertNotes(200);
-    QCoreApplication::processEvents();
+    FinishPasses();
     EXPECT_EQ(List.verticalScrollBar()->maximum(), 200 - Visible);
-    // Soon after a refresh, the next one waits for its interval.
+    // While beats run, the range waits for the next one.
+    Beats Flow;
     InsertNotes(3);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return List.verticalScrollBar()->maximum() == 203 - Visible; },
-                                10 * EventList::RefreshMilliseconds));
+    FinishPasses();
+    EXPECT_EQ(List.verticalScrollBar()->maximum(), 200 - Visible);
+    Flow.tick();
+    EXPECT_EQ(List.verticalScrollBar()->maximum(), 203 - Visible);
 
-    // Scrolled away, the rows being read stay in place also within a pass.
+    // Scrolled away, the rows being read stay in place also between beats.
     List.verticalScrollBar()->setValue(40);
     const QString TopNumber = List.CellText(List.TopRow(), 1);
     InsertNotes(4);
@@ -385,65 +410,43 @@ protected:
     }
 };
 
-// A slow stream (a row per event-loop turn, 100 a second) costs no paint per row: rows reach the
-// screen about as often as a display refreshes, the last one included.
-TEST_F(EventListTest, ASlowStreamRepaintsAtMostAtTheRefreshRate)
+// While input flows a stream costs no paint per row: its rows reach the screen on the input's
+// beats, about as often as a display refreshes, and the rows of the last beat when beats stop.
+TEST_F(EventListTest, AStreamsRowsPaintOnItsBeats)
 {
-    QTest::qWait(2 * EventList::RefreshMilliseconds);
+    FinishPasses();
     const PaintCounter Counter(List.viewport());
-    QElapsedTimer Elapsed;
-    Elapsed.start();
-    int PaintsBeforeLastRow = 0;
-    for (int Index = 0; Index < 100; ++Index) {
-        PaintsBeforeLastRow = Counter.Paints;
-        List.InsertMessage(0x90, static_cast<quint8>(Index), 0x40);
-        QTest::qWait(10);
+    Beats Flow;
+    for (int Beat = 0; Beat < 3; ++Beat) {
+        const int PaintsBefore = Counter.Paints;
+        for (int Index = 0; Index < 10; ++Index) {
+            List.InsertMessage(0x90, static_cast<quint8>(Index), 0x40);
+            FinishPasses();
+        }
+        EXPECT_EQ(Counter.Paints, PaintsBefore) << "rows between beats wait";
+        Flow.tick();
+        FinishPasses();
+        EXPECT_GT(Counter.Paints, PaintsBefore) << "a beat shows them";
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Counter.Paints > PaintsBeforeLastRow; }, 10 * EventList::RefreshMilliseconds));
-    const qint64 Refreshes = Elapsed.elapsed() / EventList::RefreshMilliseconds + 1;
-    EXPECT_LE(Counter.Paints, Refreshes + 3) << "over " << Elapsed.elapsed() << " ms";
+    const int PaintsBefore = Counter.Paints;
+    List.InsertMessage(0xF8, 0, 0);
+    FinishPasses();
+    EXPECT_EQ(Counter.Paints, PaintsBefore);
+    Flow.stop();
+    FinishPasses();
+    EXPECT_GT(Counter.Paints, PaintsBefore) << "the beat that ends the stream shows its last row";
+    EXPECT_EQ(List.RowCount(), 31);
 }
 
 // After a quiet spell the first row paints within the pass that follows, without a timer's wait.
 TEST_F(EventListTest, TheFirstRowAfterAQuietSpellPaintsAtOnce)
 {
     InsertNotes(3);
-    QTest::qWait(2 * EventList::RefreshMilliseconds);
+    FinishPasses();
     const PaintCounter Counter(List.viewport());
     List.InsertMessage(0xF8, 0, 0);
-    for (int Pass = 0; Pass < 3; ++Pass)
-        QCoreApplication::processEvents();
+    FinishPasses();
     EXPECT_EQ(Counter.Paints, 1);
-}
-
-// During a stream a row that comes too soon after a refresh waits for the stream's next row past the
-// interval and paints with it, rather than waking the window for a timer of its own.
-TEST_F(EventListTest, AStreamsRowsPaintOnTheStreamsOwnWakeUps)
-{
-    InsertNotes(3);
-    QTest::qWait(2 * EventList::RefreshMilliseconds);
-    const PaintCounter Counter(List.viewport());
-    const auto InsertClock = [this] {
-        List.InsertMessage(0xF8, 0, 0);
-        for (int Pass = 0; Pass < 3; ++Pass)
-            QCoreApplication::processEvents();
-    };
-    InsertClock();
-    ASSERT_EQ(Counter.Paints, 1) << "the first row after a quiet spell";
-    QElapsedTimer SinceRefresh;
-    SinceRefresh.start();
-    InsertClock();
-    // Well past the interval (timers run late on a busy machine), well before the latest refresh.
-    QTest::qWait((EventList::RefreshMilliseconds + EventList::LatestRefreshMilliseconds) / 2);
-    if (SinceRefresh.elapsed() >= EventList::LatestRefreshMilliseconds - 5)
-        GTEST_SKIP() << "the wait overran the latest refresh: " << SinceRefresh.elapsed() << " ms";
-    EXPECT_EQ(Counter.Paints, 1) << "the row too soon waits";
-    InsertClock();
-    EXPECT_EQ(Counter.Paints, 2) << "and paints with the next row";
-
-    // A row with no row after it shows at the latest refresh.
-    InsertClock();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Counter.Paints == 3; }, 10 * EventList::LatestRefreshMilliseconds));
 }
 
 // Rows that grow a long list's range move no pixel of its scroll bar at the top: the bar is left
@@ -451,11 +454,13 @@ TEST_F(EventListTest, AStreamsRowsPaintOnTheStreamsOwnWakeUps)
 TEST_F(EventListTest, TheScrollBarRepaintsOnlyWhenItsSliderMoves)
 {
     InsertNotes(100000);
-    QTest::qWait(3 * EventList::RefreshMilliseconds);
+    FinishPasses();
+    QTest::qWait(100);
     const PaintCounter Counter(List.verticalScrollBar());
     const int MaximumBefore = List.verticalScrollBar()->maximum();
     InsertNotes(3);
-    QTest::qWait(3 * EventList::RefreshMilliseconds);
+    FinishPasses();
+    QTest::qWait(100);
     EXPECT_EQ(List.verticalScrollBar()->maximum() - MaximumBefore, 3) << "the range grew";
     EXPECT_EQ(Counter.Paints, 0);
 
@@ -470,7 +475,8 @@ TEST_F(EventListTest, RowsMovedOnScreenMatchAFullPaint)
     ClickRow(0);
     for (int Step = 0; Step < 12; ++Step) {
         InsertNotes(1 + Step % 3);
-        QTest::qWait(EventList::RefreshMilliseconds + 10);
+        FinishPasses();
+        QTest::qWait(10);
     }
     const QRect Area(List.viewport()->mapTo(&List, QPoint(0, 0)), List.viewport()->size());
     const QImage OnScreen = List.screen()->grabWindow(List.winId()).toImage().copy(Area).convertToFormat(QImage::Format_RGB32);

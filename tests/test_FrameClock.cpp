@@ -33,9 +33,10 @@ TEST(FrameClock, EachRateCountsFromTheTimeReachedWhenItCameIn)
         {"a rate change after an hour",
          {{48000, 0}, {96000, 48000ULL * 3600}},
          {{48000ULL * 3600, 3'600'000'000ULL}, {48000ULL * 3600 + 96000, 3'601'000'000ULL}}},
+        {"down to 44.1 kHz after ten seconds", {{48000, 0}, {44100, 480000}}, {{480000 + 441000, 20'000'000}}},
         {"two changes, down and up",
          {{48000, 0}, {44100, 480000}, {96000, 480000 + 441000 * 2}},
-         {{480000 + 441000, 20'000'000}, {480000 + 441000 * 2 + 48000, 30'500'000}}},
+         {{480000 + 441000 * 2 + 48000, 30'500'000}}},
         // A frame a reader saw just before the change is not moved back behind the change.
         {"a frame before the change", {{48000, 0}, {96000, 96000}}, {{95000, 2'000'000}}},
         {"no rate yet", {}, {{12345, 0}}},

@@ -129,10 +129,10 @@ TEST_F(MonitorOverJack, AHangingWindowDelaysNoEcho)
     const quint64 xrunsBefore = MIDI->losses().xruns;
     player.play(cycles);
 
-    // The hang lasts two seconds at least, and until the player is through.
+    // The hang lasts two seconds at least, and until every echo is in or the bound is reached.
     const QDeadlineTimer hang(2000);
     const QDeadlineTimer bound(20000);
-    while ((!hang.hasExpired() || !player.done()) && !bound.hasExpired())
+    while ((!hang.hasExpired() || recorder.count() < Notes) && !bound.hasExpired())
         QThread::msleep(10);
     ASSERT_TRUE(player.done());
     const size_t echoed = recorder.count();

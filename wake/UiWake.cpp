@@ -3,6 +3,8 @@
 // (an event object on Windows) that the UI thread's event loop watches, at most once a beat.
 #include "wake/UiWake.h"
 
+#include "wake/UiBeat.h"
+
 #ifdef Q_OS_WIN
 #include <QWinEventNotifier>
 #include <windows.h>
@@ -107,8 +109,11 @@ void UiWake::lower()
 void UiWake::wake()
 {
     m_onWake();
-    if (!m_resting.exchange(true))
-        m_beat.start(BeatMilliseconds);
+    if (m_resting.exchange(true))
+        return;
+    m_beat.start(BeatMilliseconds);
+    UiBeat::instance().start();
+    UiBeat::instance().tick();
 }
 
 void UiWake::beatEnded()
@@ -116,10 +121,13 @@ void UiWake::beatEnded()
     if (!m_raised.load()) {
         m_resting.store(false);
         // A raise between the look and the end of the rest left the descriptor alone.
-        if (!m_raised.load())
+        if (!m_raised.load()) {
+            UiBeat::instance().stop();
             return;
+        }
         m_resting.store(true);
     }
     m_onWake();
     m_beat.start(BeatMilliseconds);
+    UiBeat::instance().tick();
 }

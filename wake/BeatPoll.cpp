@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A look a few times a second at what other threads count: on the input's beat while beats run,
+// on a timer of its own while none does, never both.
+#include "wake/BeatPoll.h"
+
+#include "wake/UiBeat.h"
+
+#include <utility>
+
+BeatPoll::BeatPoll(int intervalMs, std::function<void()> look, QObject* parent)
+    : QObject(parent), m_intervalMs(intervalMs), m_look(std::move(look))
+{
+    connect(&m_timer, &QTimer::timeout, this, &BeatPoll::look);
+    connect(&UiBeat::instance(), &UiBeat::beat, this, &BeatPoll::beat);
+    m_timer.start(m_intervalMs);
+    m_sinceLook.start();
+}
+
+void BeatPoll::beat()
+{
+    if (!UiBeat::instance().running()) {
+        look();
+        m_timer.start(m_intervalMs);
+        return;
+    }
+    // The beats wake the window anyway: the timer would only add wake-ups.
+    m_timer.stop();
+    if (m_sinceLook.elapsed() >= m_intervalMs)
+        look();
+}
+
+void BeatPoll::look()
+{
+    m_sinceLook.start();
+    m_look();
+}
