@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Idle cost: the process CPU of the real monitor window (running, thru on) without input, then with a
 // MIDI clock at 48 messages a second, each the median of three windows of ten seconds; with the
-// clock also the share of the UI thread alone, the rest being the driver's and the display's
-// threads, and how often the UI thread woke: a count that, unlike the time each wake-up costs, does
-// not depend on the machine's load. The clock comes from a JACK client in a process of its own (this
+// clock also the share of the UI thread alone (the rest being the driver's and the display's
+// threads), and how often the UI thread woke, there and at 100,000 messages a second: a count that,
+// unlike the time each wake-up costs, does not depend on the machine's load. The clock comes from a JACK client in a process of its own (this
 // program, started with --clock), so that its periods are not counted as the monitor's. Needs a
 // running JACK server.
 #include "bench/Median.h"
@@ -34,6 +34,8 @@
 namespace {
 
 constexpr double ClockRate = 48.0;
+// A stream far past what a person reads: the window still wakes at most once a beat.
+constexpr double FloodRate = 100'000.0;
 constexpr int MeasureMilliseconds = 10'000;
 constexpr int Windows = 3;
 constexpr int SettleMilliseconds = 1'000;
@@ -49,7 +51,7 @@ public:
             return;
         m_out = jack_port_register(m_client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         m_in = jack_port_register(m_client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-        m_framesPerTick = jack_get_sample_rate(m_client) / ClockRate;
+        m_sampleRate = jack_get_sample_rate(m_client);
         jack_set_process_callback(m_client, &ClockSource::process, this);
         m_active = m_out && m_in && jack_activate(m_client) == 0;
     }
@@ -62,7 +64,12 @@ public:
     ClockSource& operator=(const ClockSource&) = delete;
 
     bool active() const { return m_active; }
-    void start() { m_running.store(true, std::memory_order_release); }
+    // Sends `rate` clock bytes a second from the next cycle on.
+    void start(double rate)
+    {
+        m_framesPerTick.store(m_sampleRate / rate);
+        m_running.store(true, std::memory_order_release);
+    }
 
 private:
     static int process(jack_nframes_t frames, void* self)
@@ -80,7 +87,8 @@ private:
         if (m_nextFrame < 0)
             m_nextFrame = first;
         const unsigned char clock = 0xF8;
-        for (; m_nextFrame < first + frames; m_nextFrame += m_framesPerTick)
+        const double framesPerTick = m_framesPerTick.load();
+        for (; m_nextFrame < first + frames; m_nextFrame += framesPerTick)
             jack_midi_event_write(out, jack_nframes_t(m_nextFrame - first), &clock, 1);
     }
 
@@ -88,14 +96,15 @@ private:
     jack_port_t* m_out = nullptr;
     jack_port_t* m_in = nullptr;
     bool m_active = false;
-    double m_framesPerTick = 1000;
+    double m_sampleRate = 48000;
+    std::atomic<double> m_framesPerTick{1000};
     std::atomic<bool> m_running{false};
     // The process thread's own: the frame of the next clock byte, -1 before the first.
     double m_nextFrame = -1;
 };
 
-// The clock's own process: "ready" once its ports are there, sends after a line on standard input,
-// ends when standard input closes.
+// The clock's own process: "ready" once its ports are there, sends at the rate each line on standard
+// input gives, ends when standard input closes.
 int runClock()
 {
     ClockSource clock;
@@ -103,10 +112,8 @@ int runClock()
         return 1;
     std::cout << "ready" << std::endl;
     std::string line;
-    if (std::getline(std::cin, line))
-        clock.start();
-    while (std::getline(std::cin, line)) {
-    }
+    while (std::getline(std::cin, line))
+        clock.start(std::stod(line));
     return 0;
 }
 
@@ -196,16 +203,23 @@ int main(int argc, char** argv)
             WaitFor([] { return false; }, SettleMilliseconds);
             const CpuShare quiet = medianShareOver(MeasureMilliseconds);
             const qsizetype quietRows = list.RowCount();
-            clock.write("start\n");
+            clock.write(QByteArray::number(ClockRate) + '\n');
             WaitFor([&] { return list.RowCount() > quietRows; }, SettleMilliseconds);
             const qsizetype rowsBefore = list.RowCount();
             const CpuShare clocked = medianShareOver(MeasureMilliseconds);
             const double rate = (list.RowCount() - rowsBefore) * 1000.0 / (Windows * MeasureMilliseconds);
-            std::printf("idle: %lld rows while quiet, %.1f rows/s while clocked\n", static_cast<long long>(quietRows),
-                        rate);
+            clock.write(QByteArray::number(FloodRate, 'f', 0) + '\n');
+            WaitFor([] { return false; }, SettleMilliseconds);
+            const qsizetype floodBefore = list.RowCount();
+            const CpuShare flooded = medianShareOver(MeasureMilliseconds);
+            const double floodRate = (list.RowCount() - floodBefore) * 1000.0 / (Windows * MeasureMilliseconds);
+            std::printf("idle: %lld rows while quiet, %.1f rows/s while clocked, %.0f rows/s while flooded\n",
+                        static_cast<long long>(quietRows), rate, floodRate);
             std::printf("RESULT idle cpu_percent_at_0_msgs_per_s=%.2f cpu_percent_at_48_msgs_per_s=%.2f "
-                        "ui_thread_percent_at_48_msgs_per_s=%.2f ui_wakeups_per_s_at_48_msgs_per_s=%.0f\n",
-                        quiet.process, clocked.process, clocked.uiThread, clocked.uiWakeupsPerSecond);
+                        "ui_thread_percent_at_48_msgs_per_s=%.2f ui_wakeups_per_s_at_48_msgs_per_s=%.0f "
+                        "ui_wakeups_per_s_at_100000_msgs_per_s=%.0f\n",
+                        quiet.process, clocked.process, clocked.uiThread, clocked.uiWakeupsPerSecond,
+                        flooded.uiWakeupsPerSecond);
         }
     }
     clock.closeWriteChannel();
