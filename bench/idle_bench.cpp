@@ -8,7 +8,7 @@
 // running JACK server.
 #include "bench/Median.h"
 #include "bench/MonitorSession.h"
-#include "bench/WaitFor.h"
+#include "tests/support/WaitFor.h"
 #include "eventlist/EventList.h"
 #include "monitor/Main.h"
 
@@ -193,11 +193,11 @@ int main(int argc, char** argv)
             status = 1;
         } else {
             const EventList& list = *monitor.form().EventsList;
-            WaitFor([] { return false; }, SettleMilliseconds);
+            waitFor([] { return false; }, SettleMilliseconds);
             const CpuShare quiet = medianShareOver(MeasureMilliseconds);
             const qsizetype quietRows = list.RowCount();
             clock.write("start\n");
-            WaitFor([&] { return list.RowCount() > quietRows; }, SettleMilliseconds);
+            waitFor([&] { return list.RowCount() > quietRows; }, SettleMilliseconds);
             const qsizetype rowsBefore = list.RowCount();
             const CpuShare clocked = medianShareOver(MeasureMilliseconds);
             const double rate = (list.RowCount() - rowsBefore) * 1000.0 / (Windows * MeasureMilliseconds);
