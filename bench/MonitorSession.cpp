@@ -4,11 +4,7 @@
 #include "bench/MonitorSession.h"
 
 #include "devices/SystemBackends.h"
-#include "midi/DI_ZAVI_Vurezed.h"
-#include "monitor/Main.h"
-#include "settings/RegUtils.h"
 #include "tests/support/DeviceLists.h"
-#include "widgets/BitBtn.h"
 
 MonitorSession::MonitorSession(const QString& InputPort, const QString& OutputPort, Start Started)
     : Devices(systemMidiBackends())
@@ -18,24 +14,6 @@ MonitorSession::MonitorSession(const QString& InputPort, const QString& OutputPo
     const qsizetype Out = outputNames(Devices).indexOf(OutputPort.left(32));
     if (In < 0 || Out < 0)
         return;
-    WriteIntegerSetting(MidiInPortValueName, int(In));
-    WriteIntegerSetting(MidiOutPortValueName, int(Out));
-    WriteIntegerSetting(MidiThruValueName, 1);
-    Unit = std::make_unique<MidiUnit>(Devices);
-    Form = std::make_unique<TForm1>();
-    Form1 = Form.get();
-    Form->show();
-    if (Started == Start::Running)
-        Form->btnRun->click();
-}
-
-MonitorSession::~MonitorSession()
-{
-    if (!Form)
-        return;
-    if (MIDI->InOpen)
-        Form->btnRun->click();
-    Form->close();
-    Form.reset();
-    Form1 = nullptr;
+    Window = std::make_unique<StartedMonitor>(Devices, quint32(In), quint32(Out),
+                                              MonitorStart{.thru = true, .show = true, .run = Started == Start::Running});
 }

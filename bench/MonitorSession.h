@@ -4,14 +4,11 @@
 #pragma once
 
 #include "devices/SystemMidiDevices.h"
-#include "tests/support/TempSettings.h"
+#include "tests/support/RunningMonitor.h"
 
 #include <QString>
 
 #include <memory>
-
-class MidiUnit;
-class TForm1;
 
 class MonitorSession {
 public:
@@ -20,17 +17,14 @@ public:
 
     // Port names as JACK lists them ("client:port"); ready() tells whether both were found.
     MonitorSession(const QString& InputPort, const QString& OutputPort, Start Started = Start::Running);
-    // Stops the monitor if it runs, then closes the window.
-    ~MonitorSession();
     MonitorSession(const MonitorSession&) = delete;
     MonitorSession& operator=(const MonitorSession&) = delete;
 
-    bool ready() const { return Form != nullptr; }
-    TForm1& form() { return *Form; }
+    bool ready() const { return Window != nullptr; }
+    TForm1& form() { return *Window->form; }
 
 private:
     TempSettings Settings;
     SystemMidiDevices Devices;
-    std::unique_ptr<MidiUnit> Unit;
-    std::unique_ptr<TForm1> Form;
+    std::unique_ptr<StartedMonitor> Window; // stops the monitor if it runs, then closes the window
 };

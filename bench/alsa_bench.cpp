@@ -7,7 +7,7 @@
 // over. Needs a sequencer (scripts/alsa-vm).
 #include "bench/DumpLineCounter.h"
 #include "bench/MonitorSession.h"
-#include "bench/WaitFor.h"
+#include "tests/support/WaitFor.h"
 #include "eventlist/EventList.h"
 #include "monitor/Main.h"
 
@@ -136,7 +136,7 @@ int main(int argc, char** argv)
     MonitorSession monitor(QStringLiteral("bench source ") + source.address(),
                            QStringLiteral("bench sink ") + sink.address());
     DumpLineCounter dumped(dump, "Note on");
-    if (!monitor.ready() || !dump.waitForStarted(5000) || !WaitFor([&] { return dump.bytesAvailable() > 0; }, 10'000)) {
+    if (!monitor.ready() || !dump.waitForStarted(5000) || !waitFor([&] { return dump.bytesAvailable() > 0; }, 10'000)) {
         std::fprintf(stderr, "bench_alsa: ports not found or aseqdump did not start\n");
         return 1;
     }
@@ -154,13 +154,13 @@ int main(int argc, char** argv)
         // The window keeps listing while the burst goes out.
         std::atomic<double> seconds{0};
         std::thread sender([&] { seconds = sendBurst(source, count, rate); });
-        WaitFor([&] { return seconds > 0; }, 600'000);
+        waitFor([&] { return seconds > 0; }, 600'000);
         sender.join();
         const double offered = count / seconds;
         const auto listed = [&] { return long(list.RowCount() - rowsBefore); };
         const auto complete = [&] { return listed() == count && echoes.received() - echoesBefore == count; };
-        const bool monitorOk = WaitFor(complete, SettleMilliseconds);
-        const bool dumpOk = WaitFor([&] { return dumped.count() - dumpedBefore == count; }, SettleMilliseconds);
+        const bool monitorOk = waitFor(complete, SettleMilliseconds);
+        const bool dumpOk = waitFor([&] { return dumped.count() - dumpedBefore == count; }, SettleMilliseconds);
         std::printf("rate=%ld offered=%.0f sent=%ld listed=%ld echoed=%ld dumped=%ld monitor=%s aseqdump=%s\n", rate,
                     offered, count, listed(), echoes.received() - echoesBefore, dumped.count() - dumpedBefore,
                     monitorOk ? "ok" : "lost/late", dumpOk ? "ok" : "lost/late");

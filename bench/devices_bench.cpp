@@ -2,7 +2,7 @@
 // How long the device lists take with many JACK ports: the setup dialog with 100 MIDI ports per
 // direction and with 2, and Run and Stop of the monitor window with 100, on the running server.
 #include "bench/MonitorSession.h"
-#include "bench/WaitFor.h"
+#include "tests/support/WaitFor.h"
 #include "devices/SystemBackends.h"
 #include "devices/SystemMidiDevices.h"
 #include "midi/DI_ZAVI_Vurezed.h"
@@ -61,7 +61,7 @@ double MedianSetup(int Ports, int* Registrations = nullptr)
     for (int Run = 0; Run < Repeats; ++Run) {
         Times.push_back(SetupMilliseconds());
         if (Run == 0 && Registrations) {
-            WaitFor([] { return false; }, 300);
+            waitFor([] { return false; }, 300);
             *Registrations = Bank.registrations();
         }
     }
@@ -88,7 +88,7 @@ std::pair<double, double> MedianRunStop()
             Times->push_back(double(Clock.nsecsElapsed()) / 1e6);
             if (Times == &Runs)
                 Ran = Ran && MIDI->InOpen && MIDI->OutOpen;
-            WaitFor([] { return false; }, 50);
+            waitFor([] { return false; }, 50);
         }
     }
     return Ran ? std::pair{Median(Runs), Median(Stops)} : std::pair{-1.0, -1.0};

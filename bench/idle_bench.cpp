@@ -8,7 +8,7 @@
 // running JACK server.
 #include "bench/Median.h"
 #include "bench/MonitorSession.h"
-#include "bench/WaitFor.h"
+#include "tests/support/WaitFor.h"
 #include "eventlist/EventList.h"
 #include "monitor/Main.h"
 
@@ -200,16 +200,17 @@ int main(int argc, char** argv)
             status = 1;
         } else {
             const EventList& list = *monitor.form().EventsList;
-            WaitFor([] { return false; }, SettleMilliseconds);
+            waitFor([] { return false; }, SettleMilliseconds);
             const CpuShare quiet = medianShareOver(MeasureMilliseconds);
             const qsizetype quietRows = list.RowCount();
-            clock.write(QByteArray::number(ClockRate) + '\n');
-            WaitFor([&] { return list.RowCount() > quietRows; }, SettleMilliseconds);
+            clock.write(QByteArray::number(ClockRate) + '
+');
+            waitFor([&] { return list.RowCount() > quietRows; }, SettleMilliseconds);
             const qsizetype rowsBefore = list.RowCount();
             const CpuShare clocked = medianShareOver(MeasureMilliseconds);
             const double rate = (list.RowCount() - rowsBefore) * 1000.0 / (Windows * MeasureMilliseconds);
             clock.write(QByteArray::number(FloodRate, 'f', 0) + '\n');
-            WaitFor([] { return false; }, SettleMilliseconds);
+            waitFor([] { return false; }, SettleMilliseconds);
             const qsizetype floodBefore = list.RowCount();
             const CpuShare flooded = medianShareOver(MeasureMilliseconds);
             const double floodRate = (list.RowCount() - floodBefore) * 1000.0 / (Windows * MeasureMilliseconds);

@@ -7,7 +7,7 @@
 #include "bench/EchoSink.h"
 #include "bench/DumpLineCounter.h"
 #include "bench/MonitorSession.h"
-#include "bench/WaitFor.h"
+#include "tests/support/WaitFor.h"
 #include "eventlist/EventList.h"
 #include "monitor/Main.h"
 
@@ -41,14 +41,14 @@ int main(int argc, char** argv)
     Dump.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("jack_midi_dump"),
                                           QStringLiteral("bench_dump")});
     MonitorSession Monitor(QStringLiteral("bench_source:out"), QStringLiteral("bench_sink:in"));
-    if (!Monitor.ready() || !WaitFor([&] {
+    if (!Monitor.ready() || !waitFor([&] {
             return jack_port_by_name(Source.client(), "bench_dump:input") != nullptr;
         }, 5000)) {
         std::fprintf(stderr, "bench_rate: ports not found\n");
         return 1;
     }
     jack_connect(Source.client(), "bench_source:out", "bench_dump:input");
-    WaitFor([] { return false; }, 300);
+    waitFor([] { return false; }, 300);
 
     DumpLineCounter Dumped(Dump, "90 ");
     EventList& List = *Monitor.form().EventsList;
@@ -63,7 +63,7 @@ int main(int argc, char** argv)
         const long EchoesBefore = Sink.received();
         const long DumpedBefore = Dumped.count();
         Source.start(Messages, Periods);
-        WaitFor([&] { return Source.finished(); }, 60'000);
+        waitFor([&] { return Source.finished(); }, 60'000);
         const long Sent = Source.sent();
         const double Offered = Sent / Source.seconds();
         const auto Complete = [&] {
@@ -71,11 +71,11 @@ int main(int argc, char** argv)
         };
         QElapsedTimer SinceBurst;
         SinceBurst.start();
-        const bool MonitorOk = WaitFor(Complete, SettleMilliseconds);
-        const bool DumpOk = WaitFor([&] { return Dumped.count() - DumpedBefore == Sent; },
+        const bool MonitorOk = waitFor(Complete, SettleMilliseconds);
+        const bool DumpOk = waitFor([&] { return Dumped.count() - DumpedBefore == Sent; },
                                     std::max<int>(0, SettleMilliseconds - int(SinceBurst.elapsed())));
         // Whatever is still in flight lands before the next burst.
-        WaitFor([&] { return Complete() && Dumped.count() - DumpedBefore >= Sent; }, 2000);
+        waitFor([&] { return Complete() && Dumped.count() - DumpedBefore >= Sent; }, 2000);
         std::printf("rate=%ld offered=%.0f sent=%ld listed=%lld echoed=%ld dumped=%ld monitor=%s dump=%s\n", Rate,
                     Offered, Sent, static_cast<long long>(List.RowCount() - RowsBefore), Sink.received() - EchoesBefore,
                     Dumped.count() - DumpedBefore, MonitorOk ? "ok" : "lost/late", DumpOk ? "ok" : "lost/late");

@@ -4,17 +4,12 @@
 // the list costs per row above the running window's start. Thru stays off: the virtual driver
 // keeps every message sent and logs every call, which would be counted as the monitor's.
 #include "devices/MidiMessageLength.h"
-#include "midi/DI_ZAVI_Vurezed.h"
 #include "eventlist/EventList.h"
-#include "monitor/Main.h"
-#include "widgets/BitBtn.h"
-#include "tests/support/VirtualMidiDevices.h"
-#include "settings/RegUtils.h"
+#include "tests/support/RunningMonitor.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -43,23 +38,14 @@ int main(int argc, char** argv)
     // The driver stays at most this far ahead of the window, as a steady source would.
     constexpr long AheadLimit = 50'000;
 
-    QTemporaryDir configHome;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    VirtualMidiDevices devices;
-    devices.addInputDevice("Soak In");
-    devices.addOutputDevice("Soak Out");
-    WriteIntegerSetting(MidiInPortValueName, 0);
-    WriteIntegerSetting(MidiOutPortValueName, 0);
     long rows = 0;
     {
-        MidiUnit unit(devices);
-        TForm1 form;
-        Form1 = &form;
-        form.show();
-        form.btnRun->click();
+        RunningMonitor monitor({.start = {.show = true}});
+        VirtualMidiDevices& devices = monitor.devices;
+        TForm1& form = *monitor.form;
         QCoreApplication::processEvents();
         const long startBytes = residentBytes();
 
@@ -88,9 +74,6 @@ int main(int argc, char** argv)
         const double bytesPerRow = double(residentBytes() - startBytes) / double(rows);
         std::printf("soak: %ld messages listed in %.1f s (%.0f/s)\n", rows, seconds, rows / seconds);
         std::printf("soak msgs=%ld bytes_per_row=%.2f\n", rows, bytesPerRow);
-        form.btnRun->click();
-        form.close();
-        Form1 = nullptr;
     }
     return rows == messages ? 0 : 1;
 }

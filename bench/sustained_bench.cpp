@@ -10,7 +10,7 @@
 #include "bench/EchoSink.h"
 #include "bench/LateClients.h"
 #include "bench/MonitorSession.h"
-#include "bench/WaitFor.h"
+#include "tests/support/WaitFor.h"
 #include "devices/JackBackend.h"
 #include "midi/DI_ZAVI_Vurezed.h"
 #include "eventlist/EventList.h"
@@ -71,16 +71,16 @@ public:
         const Xruns lateBefore = lateSince(m_late, {});
 
         m_source.start(StepMessages, periods);
-        WaitFor([&] { return m_source.finished(); }, 120'000);
+        waitFor([&] { return m_source.finished(); }, 120'000);
         const long sent = m_source.sent();
         const auto complete = [&] {
             return m_list.RowCount() - rowsBefore == sent && m_sink.received() - echoesBefore == sent;
         };
         QElapsedTimer sinceStep;
         sinceStep.start();
-        const bool caughtUp = WaitFor(complete, SettleMilliseconds);
+        const bool caughtUp = waitFor(complete, SettleMilliseconds);
         const qint64 behindMs = sinceStep.elapsed();
-        WaitFor(complete, DrainMilliseconds);
+        waitFor(complete, DrainMilliseconds);
         m_late.update();
         const DeliveryLosses lost = MIDI->losses().since(lostBefore);
         StepResult result;
@@ -127,7 +127,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_sustained: ports not found\n");
         return 1;
     }
-    WaitFor([] { return false; }, 300);
+    waitFor([] { return false; }, 300);
 
     Steps steps(source, sink, *monitor.form().EventsList, late);
     long lossFreeRate = 0;

@@ -4,7 +4,7 @@
 // bench/run-all runs jack_midi_latency_test through it and through bench_jack_copy (the floor).
 //   bench_thru <input port> <output port>
 #include "bench/MonitorSession.h"
-#include "bench/WaitFor.h"
+#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 
@@ -32,7 +32,7 @@ int main(int argc, char** argv)
         MonitorSession Monitor(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
         if (!Monitor.ready())
             return false;
-        WaitFor([&] { return jack_port_by_name(Watcher, argv[1]) == nullptr; }, LongestTestMilliseconds);
+        waitFor([&] { return jack_port_by_name(Watcher, argv[1]) == nullptr; }, LongestTestMilliseconds);
         return true;
     }();
     jack_client_close(Watcher);

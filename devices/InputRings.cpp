@@ -4,6 +4,7 @@
 #include "devices/InputRings.h"
 
 #include "devices/MidiRecords.h"
+#include "devices/PackedMessage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,10 +32,7 @@ bool InputRings::pushShort(const unsigned char* bytes, size_t length, bool dropp
 {
     if (m_records.writeSpace() < RecordSize)
         return false;
-    quint32 record = quint32(length) << mm::MessageLengthShift | (dropped ? quint32(mm::FilterDroppedFlag) : 0);
-    for (size_t i = 0; i < length; ++i)
-        record |= quint32(bytes[i]) << (8 * i);
-    writeRecord(m_records, record, arrivalUs);
+    writeRecord(m_records, packShortMessage(bytes, length, dropped), arrivalUs);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "devices/ByteRing.h"
+#include "devices/PackedMessage.h"
 
 #include <QtGlobal>
 
@@ -37,7 +38,7 @@ public:
     // that wait in order for readSysex(), or, when that number is 0, a cut (pushSysexCut());
     // `arrivalUs` is the time pushed with it.
     bool popRecord(quint32& record, quint64& arrivalUs);
-    static bool isShort(quint32 record) { return (record >> 24) != 0; }
+    static bool isShort(quint32 record) { return packedLength(record) != 0; }
     static bool isSysexCut(quint32 record) { return record == 0; }
     static size_t sysexCount(quint32 record) { return record & 0xFFFFFF; }
     // Takes `count` bytes of the runs already popped.

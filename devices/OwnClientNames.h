@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The names this program's RtMidi clients and ports go by, as peers see them (the JACK driver's
-// client is JackBackend::ClientName).
+// The names this program's WinMM clients and ports go by through RtMidi (the JACK driver's client
+// is JackBackend::ClientName).
 #pragma once
 
 #include <string>

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One MIDI API through RtMidi: the ALSA sequencer or WinMM.
+// WinMM through RtMidi, on Windows only.
 #include "devices/RtMidiBackend.h"
 
 #include "devices/OwnClientNames.h"
 #include "devices/RtMidiClient.h"
-#include "devices/RtMidiPortEnumeration.h"
 #include "devices/ThruRelay.h"
 
 #include <chrono>
@@ -12,18 +11,6 @@
 #include <optional>
 
 namespace {
-
-// A port of this program would shift every later index between Setup and Run, and thru would
-// loop into the program's own input.
-std::vector<MidiPortInfo> othersPorts(const std::vector<EnumeratedPort>& listed, const std::set<std::string>& own)
-{
-    std::vector<MidiPortInfo> ports;
-    for (const EnumeratedPort& port : listed) {
-        if (!own.contains(port.client))
-            ports.push_back({QString::fromStdString(port.name), port.name});
-    }
-    return ports;
-}
 
 // The port's number in this client's own listing, which may differ from the lister's.
 template <class Client>
@@ -55,9 +42,9 @@ class RtMidiInputPort : public MidiInputPort {
 public:
     explicit RtMidiInputPort(MidiInputSink& sink) : m_sink(sink) {}
 
-    bool open(RtMidiApi api, const std::string& name)
+    bool open(const std::string& name)
     {
-        m_client = makeRtMidiClient<RtMidiIn>(api, OwnClientNames::In, m_errors);
+        m_client = makeRtMidiClient<RtMidiIn>(OwnClientNames::In, m_errors);
         if (!m_client)
             return false;
         try {
@@ -93,9 +80,9 @@ private:
 
 class RtMidiOutputPort : public MidiOutputPort {
 public:
-    bool open(RtMidiApi api, const std::string& name)
+    bool open(const std::string& name)
     {
-        m_client = makeRtMidiClient<RtMidiOut>(api, OwnClientNames::Out, m_errors);
+        m_client = makeRtMidiClient<RtMidiOut>(OwnClientNames::Out, m_errors);
         if (!m_client || !openByName(*m_client, name, OwnClientNames::OutPort, m_errors))
             return false;
         m_relay = std::make_unique<ThruRelay>([this](const unsigned char* bytes, size_t size) { return send(bytes, size); });
@@ -127,33 +114,65 @@ private:
 
 }
 
-RtMidiBackend::RtMidiBackend(RtMidiApi api) : RtMidiBackend(api, makeRtMidiPortEnumeration(api)) {}
+// Listing clients made once WinMM answers and kept. WinMM never lists a program's own ports.
+class RtMidiBackend::Listers {
+public:
+    std::vector<MidiPortInfo> inputPorts() { return haveListers() ? list(*m_reader) : std::vector<MidiPortInfo>{}; }
+    std::vector<MidiPortInfo> outputPorts() { return haveListers() ? list(*m_writer) : std::vector<MidiPortInfo>{}; }
 
-RtMidiBackend::RtMidiBackend(RtMidiApi api, std::unique_ptr<PortEnumeration> enumeration)
-    : m_api(api), m_enumeration(std::move(enumeration)) {}
+private:
+    bool haveListers()
+    {
+        if (!m_reader)
+            m_reader = makeRtMidiClient<RtMidiIn>(OwnClientNames::List, m_errors);
+        if (!m_writer)
+            m_writer = makeRtMidiClient<RtMidiOut>(OwnClientNames::List, m_errors);
+        return m_reader && m_writer;
+    }
+
+    template <class Client>
+    static std::vector<MidiPortInfo> list(Client& lister)
+    {
+        std::vector<MidiPortInfo> ports;
+        try {
+            const unsigned int count = lister.getPortCount();
+            for (unsigned int number = 0; number < count; ++number) {
+                const std::string name = lister.getPortName(number);
+                ports.push_back({QString::fromStdString(name), name});
+            }
+        } catch (const RtMidiError&) {
+            return {};
+        }
+        return ports;
+    }
+
+    RtMidiErrorRecord m_errors;
+    std::unique_ptr<RtMidiIn> m_reader;
+    std::unique_ptr<RtMidiOut> m_writer;
+};
+
+RtMidiBackend::RtMidiBackend() : m_listers(std::make_unique<Listers>()) {}
 
 RtMidiBackend::~RtMidiBackend() = default;
 
 std::vector<MidiPortInfo> RtMidiBackend::inputPorts()
 {
-    const auto listed = m_enumeration->readablePorts();
-    return listed.empty() ? std::vector<MidiPortInfo>{} : othersPorts(listed, m_enumeration->ownClients());
+    return m_listers->inputPorts();
 }
 
 std::vector<MidiPortInfo> RtMidiBackend::outputPorts()
 {
-    const auto listed = m_enumeration->writablePorts();
-    return listed.empty() ? std::vector<MidiPortInfo>{} : othersPorts(listed, m_enumeration->ownClients());
+    return m_listers->outputPorts();
 }
 
 std::unique_ptr<MidiInputPort> RtMidiBackend::openInput(const MidiPortInfo& port, MidiInputSink& sink)
 {
     auto input = std::make_unique<RtMidiInputPort>(sink);
-    return input->open(m_api, port.key) ? std::move(input) : nullptr;
+    return input->open(port.key) ? std::move(input) : nullptr;
 }
 
 std::unique_ptr<MidiOutputPort> RtMidiBackend::openOutput(const MidiPortInfo& port)
 {
     auto output = std::make_unique<RtMidiOutputPort>();
-    return output->open(m_api, port.key) ? std::move(output) : nullptr;
+    return output->open(port.key) ? std::move(output) : nullptr;
 }

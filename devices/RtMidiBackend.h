@@ -1,19 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One MIDI API through RtMidi: the ALSA sequencer or WinMM.
+// WinMM through RtMidi, on Windows only.
 #pragma once
 
 #include "devices/MidiBackend.h"
-#include "devices/PortEnumeration.h"
-#include "devices/RtMidiApi.h"
 
 #include <memory>
 
 class RtMidiBackend : public MidiBackend {
 public:
-    // Lists through RtMidi clients that live as long as the backend.
-    explicit RtMidiBackend(RtMidiApi api);
-    // Lists what `enumeration` reports; opens through RtMidi.
-    RtMidiBackend(RtMidiApi api, std::unique_ptr<PortEnumeration> enumeration);
+    RtMidiBackend();
     ~RtMidiBackend() override;
 
     std::vector<MidiPortInfo> inputPorts() override;
@@ -22,6 +17,6 @@ public:
     std::unique_ptr<MidiOutputPort> openOutput(const MidiPortInfo& port) override;
 
 private:
-    RtMidiApi m_api;
-    std::unique_ptr<PortEnumeration> m_enumeration;
+    class Listers;
+    std::unique_ptr<Listers> m_listers;
 };

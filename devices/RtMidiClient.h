@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Making RtMidi clients that report errors to us instead of printing or throwing them.
+// Making WinMM clients through RtMidi that report errors to us instead of printing or throwing them.
 #pragma once
-
-#include "devices/RtMidiApi.h"
 
 #include <RtMidi.h>
 
@@ -19,23 +17,12 @@ inline void recordRtMidiError(RtMidiError::Type type, const std::string&, void* 
         static_cast<RtMidiErrorRecord*>(record)->failed = true;
 }
 
-inline RtMidi::Api toRtMidi(RtMidiApi api)
-{
-    switch (api) {
-    case RtMidiApi::AlsaSequencer:
-        return RtMidi::LINUX_ALSA;
-    case RtMidiApi::WindowsMultimedia:
-        return RtMidi::WINDOWS_MM;
-    }
-    return RtMidi::RTMIDI_DUMMY;
-}
-
-// Null when the API cannot make a client (not compiled in, not there).
+// Null when WinMM cannot make a client.
 template <class Client>
-std::unique_ptr<Client> makeRtMidiClient(RtMidiApi api, const std::string& clientName, RtMidiErrorRecord& errors)
+std::unique_ptr<Client> makeRtMidiClient(const std::string& clientName, RtMidiErrorRecord& errors)
 {
     try {
-        auto client = std::make_unique<Client>(toRtMidi(api), clientName);
+        auto client = std::make_unique<Client>(RtMidi::WINDOWS_MM, clientName);
         client->setErrorCallback(&recordRtMidiError, &errors);
         return client;
     } catch (const RtMidiError&) {

@@ -16,7 +16,7 @@ std::vector<std::unique_ptr<MidiBackend>> systemMidiBackends()
 {
     std::vector<std::unique_ptr<MidiBackend>> backends;
 #ifdef _WIN32
-    backends.push_back(std::make_unique<RtMidiBackend>(RtMidiApi::WindowsMultimedia));
+    backends.push_back(std::make_unique<RtMidiBackend>());
 #endif
 #ifdef MONITOR_HAVE_ALSA
     // The ALSA sequencer on alsa-lib itself: RtMidi's ALSA side keeps the sequencer's small

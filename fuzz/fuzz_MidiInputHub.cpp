@@ -5,6 +5,7 @@
 #include "devices/MidiInputHub.h"
 #include "devices/MidiNotifyEvent.h"
 #include "devices/MidiStreamParser.h"
+#include "devices/PackedMessage.h"
 
 #include <QCoreApplication>
 
@@ -27,8 +28,8 @@ void Require(bool condition)
         std::abort();
 }
 
-// What the receiver sees: one item per short message (packed with its byte count in the top
-// byte, so it never meets a sysex tag) and one per system-exclusive byte.
+// What the receiver sees: one item per short message (packed with its byte count above its
+// bytes, so it never meets a sysex tag) and one per system-exclusive byte.
 using Token = quint32;
 constexpr Token SysexByteTag = 0x100;
 
@@ -46,10 +47,7 @@ struct Segment {
     // What a parser hands over, as the receiver will see it.
     void shortMessage(const unsigned char* bytes, size_t length)
     {
-        Token packed = Token(length) << 24;
-        for (size_t i = 0; i < length; ++i)
-            packed |= Token(bytes[i]) << (8 * i);
-        tokens.push_back(packed);
+        tokens.push_back(packShortMessage(bytes, length));
     }
     void sysexBytes(const unsigned char* bytes, size_t count)
     {
@@ -77,8 +75,8 @@ public:
             return QObject::event(e);
         const auto* notification = static_cast<MidiNotifyEvent*>(e);
         if (notification->message() == MM_MIM_DATA) {
-            // A short message carries its byte count (1 to 3) in the top byte.
-            const quintptr length = notification->lParam() >> 24;
+            // A short message carries its byte count (1 to 3) above its bytes.
+            const size_t length = packedLength(notification->lParam());
             Require(length >= 1 && length <= 3);
             delivered.push_back(Token(notification->lParam()));
         } else if (notification->message() == MM_MIM_LONGDATA) {

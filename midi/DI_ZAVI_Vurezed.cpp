@@ -4,6 +4,7 @@
 
 #include "widgets/ErrorBox.h"
 #include "widgets/MainForm.h"
+#include "devices/ListedNames.h"
 #include "devices/MidiDevices.h"
 #include "devices/MidiMessageLength.h"
 #include "monitor/core/FilterRule.h"
@@ -11,7 +12,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 using namespace mm;
@@ -223,24 +223,12 @@ MidiUnit::~MidiUnit()
     MIDI = nullptr;
 }
 
-namespace {
-
-QStringList FullNames(quint32 count, const std::function<QString(quint32)>& fullName)
-{
-    QStringList names;
-    for (quint32 i = 0; i < count; ++i)
-        names.append(fullName(i));
-    return names;
-}
-
-}
-
 QStringList TMIDI::InPortFullNames()
 {
-    return FullNames(m_devices.inGetNumDevs(), [this](quint32 i) { return m_devices.inGetDevFullName(i); });
+    return inputFullNames(m_devices);
 }
 
 QStringList TMIDI::OutPortFullNames()
 {
-    return FullNames(m_devices.outGetNumDevs(), [this](quint32 i) { return m_devices.outGetDevFullName(i); });
+    return outputFullNames(m_devices);
 }

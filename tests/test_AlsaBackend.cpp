@@ -3,6 +3,7 @@
 // scripts/alsa-vm): lists, decoding, overruns, a source that goes, loops refused and cut.
 #include "devices/AlsaBackend.h"
 #include "devices/SystemMidiDevices.h"
+#include "tests/support/WaitFor.h"
 
 #include <alsa/asoundlib.h>
 
@@ -12,7 +13,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -20,17 +20,6 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-bool waitFor(const std::function<bool()>& done, int milliseconds = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // Another program on the sequencer: its own client, ports and events, written with alsa-lib.
 class Peer {

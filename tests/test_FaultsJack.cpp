@@ -18,6 +18,7 @@
 #include "tests/support/JackPortBank.h"
 #include "tests/support/PrivateJackServerTest.h"
 #include "tests/support/TempSettings.h"
+#include "tests/support/WaitFor.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -39,12 +40,9 @@ const QString OwnInput = "DA ZIDA Vevuzav:input";
 const QString OwnOutput = "DA ZIDA Vevuzav:output";
 // The monitor's wait on a server that does not answer, and a margin for a loaded machine.
 constexpr qint64 StopBoundMs = 2000 + 500;
+// How long a wait on the server and the window may take here.
+constexpr int FaultWaitMs = 10000;
 const QString LoopNote = "connection from MIDI Out to MIDI In removed (it would loop)";
-
-bool waitFor(const std::function<bool()>& condition)
-{
-    return QTest::qWaitFor(condition, 10000);
-}
 
 class MonitorOverFailingJack : public PrivateJackServerTest {
 protected:
@@ -93,7 +91,7 @@ protected:
     bool rowsArrive()
     {
         const qsizetype before = form->EventsList->RowCount();
-        return waitFor([&] { return form->EventsList->RowCount() >= before + 2; });
+        return waitFor([&] { return form->EventsList->RowCount() >= before + 2; }, FaultWaitMs);
     }
 
     TempSettings settings;
@@ -176,7 +174,7 @@ TEST_F(MonitorOverFailingJack, ServerStoppingWithABacklogStopsTheMonitorOnceAndR
 
         ASSERT_TRUE(server->restart());
         startPeers();
-        ASSERT_TRUE(waitFor([&] { return storePortsOfPeers(); }));
+        ASSERT_TRUE(waitFor([&] { return storePortsOfPeers(); }, FaultWaitMs));
         MIDI->InPortIndex = ReadIntegerSetting(MidiInPortValueName, -1);
         MIDI->OutPortIndex = ReadIntegerSetting(MidiOutPortValueName, -1);
         form->btnRun->click();
@@ -231,7 +229,7 @@ TEST_F(MonitorOverFailingJack, ServerAndPatchbayFaultsLeaveTheMonitorUsable)
              EXPECT_TRUE(waitFor([&] {
                  const QStringList ports = server->ports();
                  return !ports.contains(OwnInput) && !ports.contains(OwnOutput);
-             }));
+             }, FaultWaitMs));
          }},
     };
     form->chkThru->setChecked(true);
@@ -259,7 +257,7 @@ TEST_F(MonitorOverFailingJack, SourceQuittingWhileRunningLeavesTheMonitorWorking
 
     source->kill();
     source->waitForFinished();
-    ASSERT_TRUE(waitFor([&] { return !server->ports().contains("fault_source:out"); }));
+    ASSERT_TRUE(waitFor([&] { return !server->ports().contains("fault_source:out"); }, FaultWaitMs));
     QTest::qWait(200);
     const qsizetype listed = form->EventsList->RowCount();
     QTest::qWait(200);

@@ -13,6 +13,7 @@
 #include "tests/support/ErrorBoxRecorder.h"
 #include "tests/support/DarkTheme.h"
 #include "tests/support/TempSettings.h"
+#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,7 +29,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,11 +39,6 @@ struct SettingWrite {
     qint64 value;
     bool operator==(const SettingWrite&) const = default;
 };
-
-bool waitFor(const std::function<bool()>& condition)
-{
-    return QTest::qWaitFor(condition, 5000);
-}
 
 // A machine with one MIDI input device and no output device.
 class MonitorWindowInputOnly : public ::testing::Test {

@@ -10,8 +10,7 @@
 #include "widgets/BitBtn.h"
 #include "widgets/RadioGroup.h"
 #include "tests/support/ErrorBoxRecorder.h"
-#include "tests/support/TempSettings.h"
-#include "tests/support/VirtualMidiDevices.h"
+#include "tests/support/RunningMonitor.h"
 
 #include <QCheckBox>
 #include <QStatusBar>
@@ -26,15 +25,10 @@ namespace {
 // Rings with room for this many messages, so that a test can overflow them.
 constexpr size_t SmallRing = 64;
 
-class MonitorLosing : public ::testing::Test {
+class MonitorLosing : public ::testing::Test, protected RunningMonitor {
 protected:
-    MonitorLosing()
+    MonitorLosing() : RunningMonitor({.ringCapacity = SmallRing, .start = {.run = false}})
     {
-        devices.addInputDevice("Keys In");
-        devices.addOutputDevice("Synth Out");
-        WriteIntegerSetting(MidiInPortValueName, 0);
-        WriteIntegerSetting(MidiOutPortValueName, 0);
-        form = std::make_unique<TForm1>();
         field = form->StatusBar1->findChild<LostCountField*>("LostCount");
     }
 
@@ -47,11 +41,7 @@ protected:
             devices.sendInput(0, {0x90, quint8(i % 128), 1});
     }
 
-    TempSettings settings;
-    VirtualMidiDevices devices{SmallRing};
-    MidiUnit unit{devices};
     ErrorBoxRecorder boxes;
-    std::unique_ptr<TForm1> form;
     LostCountField* field = nullptr;
 };
 

@@ -8,8 +8,7 @@
 #include "eventlist/MidiFileSaver.h"
 #include "settings/RegUtils.h"
 #include "tests/support/ErrorBoxRecorder.h"
-#include "tests/support/TempSettings.h"
-#include "tests/support/VirtualMidiDevices.h"
+#include "tests/support/RunningMonitor.h"
 #include "widgets/BitBtn.h"
 
 #include <QFile>
@@ -83,18 +82,9 @@ QString hex(const Bytes& bytes)
     return words.join(' ');
 }
 
-class MidiFileSave : public ::testing::Test {
+class MidiFileSave : public ::testing::Test, protected RunningMonitor {
 protected:
-    MidiFileSave()
-    {
-        devices.addInputDevice("Keys In");
-        devices.addOutputDevice("Synth Out");
-        EXPECT_TRUE(WriteIntegerSetting(MidiInPortValueName, 0));
-        EXPECT_TRUE(WriteIntegerSetting(MidiOutPortValueName, 0));
-        devices.setClockUs(RunAtUs);
-        form = std::make_unique<TForm1>();
-        form->btnRun->click();
-    }
+    MidiFileSave() : RunningMonitor({.clockUs = RunAtUs}) { EXPECT_TRUE(portsStored()); }
 
     ~MidiFileSave() override { form.reset(); }
 
@@ -108,11 +98,7 @@ protected:
         return QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
 
-    TempSettings settings;
-    VirtualMidiDevices devices;
-    MidiUnit unit{devices};
     ErrorBoxRecorder boxes;
-    std::unique_ptr<TForm1> form;
     QTemporaryDir folder;
 };
 

@@ -11,9 +11,8 @@
 #include "widgets/BitBtn.h"
 #include "settings/RegUtils.h"
 #include "tests/support/ErrorBoxRecorder.h"
-#include "tests/support/TempSettings.h"
+#include "tests/support/RunningMonitor.h"
 #include "tests/support/TinyDisk.h"
-#include "tests/support/VirtualMidiDevices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,17 +43,9 @@ struct SaveFault {
     std::function<bool(TForm1& form, VirtualMidiDevices& devices, const QString& path)> save;
 };
 
-class FailingSave : public ::testing::TestWithParam<SaveFault> {
+class FailingSave : public ::testing::TestWithParam<SaveFault>, protected RunningMonitor {
 protected:
-    FailingSave()
-    {
-        devices.addInputDevice("Synth In");
-        devices.addOutputDevice("Synth Out");
-        EXPECT_TRUE(WriteIntegerSetting(MidiInPortValueName, 0));
-        EXPECT_TRUE(WriteIntegerSetting(MidiOutPortValueName, 0));
-        form = std::make_unique<TForm1>();
-        form->btnRun->click();
-    }
+    FailingSave() : RunningMonitor({.input = QStringLiteral("Synth In")}) { EXPECT_TRUE(portsStored()); }
 
     ~FailingSave() override { form.reset(); }
 
@@ -70,11 +61,7 @@ protected:
     }
 
     TinyDisk disk{DiskKilobytes};
-    TempSettings settings;
-    VirtualMidiDevices devices;
-    MidiUnit unit{devices};
     ErrorBoxRecorder boxes{[this] { lookWhileTheBoxIsUp(); }};
-    std::unique_ptr<TForm1> form;
     bool progressShownOverTheBox = false;
     QStringList entriesWhileTheBoxIsUp;
 };

@@ -13,8 +13,7 @@
 #include "settings/RegUtils.h"
 #include "tests/support/ErrorBoxRecorder.h"
 #include "tests/support/SysexMessage.h"
-#include "tests/support/TempSettings.h"
-#include "tests/support/VirtualMidiDevices.h"
+#include "tests/support/RunningMonitor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -119,16 +118,12 @@ private:
     std::vector<quintptr> m_held;
 };
 
-class SysexWindowTest : public ::testing::Test {
+class SysexWindowTest : public ::testing::Test, protected RunningMonitor {
 protected:
-    explicit SysexWindowTest(size_t ringCapacity = InputRings::RecordCapacity) : devices(ringCapacity)
+    explicit SysexWindowTest(size_t ringCapacity = InputRings::RecordCapacity)
+        : RunningMonitor({.ringCapacity = ringCapacity, .input = QStringLiteral("Synth In")})
     {
-        devices.addInputDevice("Synth In");
-        devices.addOutputDevice("Synth Out");
-        EXPECT_TRUE(WriteIntegerSetting(MidiInPortValueName, 0));
-        EXPECT_TRUE(WriteIntegerSetting(MidiOutPortValueName, 0));
-        form = std::make_unique<TForm1>();
-        form->btnRun->click();
+        EXPECT_TRUE(portsStored());
         EXPECT_TRUE(MIDI->InOpen);
         field = form->findChild<SysexStatusField*>();
     }
@@ -182,11 +177,7 @@ protected:
                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
-    TempSettings settings;
-    VirtualMidiDevices devices;
-    MidiUnit unit{devices};
     ErrorBoxRecorder boxes;
-    std::unique_ptr<TForm1> form;
     SysexStatusField* field = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "tests/support/JackPortBank.h"
 #include "tests/support/MidiRoutingWindow.h"
 #include "tests/support/PrivateJackServerTest.h"
+#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,11 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done)
-{
-    return QTest::qWaitFor(done, 5000);
-}
 
 // Runs `action` with this process's stdout and stderr going to a file; answers what was written.
 QByteArray consoleOutputOf(const std::function<void()>& action)

@@ -11,8 +11,7 @@
 #include "sysex/SysexWindow.h"
 #include "settings/RegUtils.h"
 #include "tests/support/ErrorBoxRecorder.h"
-#include "tests/support/TempSettings.h"
-#include "tests/support/VirtualMidiDevices.h"
+#include "tests/support/RunningMonitor.h"
 #include "widgets/BitBtn.h"
 
 #include <QAction>
@@ -32,25 +31,19 @@ namespace {
 
 constexpr quint64 RunAtUs = 5'000'000;
 
-class TimeColumns : public ::testing::Test {
+class TimeColumns : public ::testing::Test, protected RunningMonitor {
 protected:
-    TimeColumns()
+    TimeColumns() : RunningMonitor({.clockUs = RunAtUs})
     {
-        devices.addInputDevice("Keys In");
-        devices.addOutputDevice("Synth Out");
-        EXPECT_TRUE(WriteIntegerSetting(MidiInPortValueName, 0));
-        EXPECT_TRUE(WriteIntegerSetting(MidiOutPortValueName, 0));
-        devices.setClockUs(RunAtUs);
-        create();
+        EXPECT_TRUE(portsStored());
+        EXPECT_TRUE(MIDI->InOpen);
     }
 
     ~TimeColumns() override { form.reset(); }
 
     void create()
     {
-        form.reset();
-        form = std::make_unique<TForm1>();
-        form->btnRun->click();
+        monitor.restart();
         EXPECT_TRUE(MIDI->InOpen);
     }
 
@@ -77,11 +70,7 @@ protected:
         emit header->customContextMenuRequested(QPoint(10, 5));
     }
 
-    TempSettings settings;
-    VirtualMidiDevices devices;
-    MidiUnit unit{devices};
     ErrorBoxRecorder boxes;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(TimeColumns, RowsShowTheirArrivalSinceRunAndTheGapToTheRowBefore)

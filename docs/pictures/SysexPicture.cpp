@@ -8,10 +8,8 @@
 #include "sysex/SysexWindow.h"
 #include "widgets/BitBtn.h"
 #include "devices/MidiNotifyEvent.h"
-#include "settings/RegUtils.h"
+#include "tests/support/RunningMonitor.h"
 #include "tests/support/SysexMessage.h"
-#include "tests/support/TempSettings.h"
-#include "tests/support/VirtualMidiDevices.h"
 
 #include <QApplication>
 #include <QTest>
@@ -48,17 +46,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: picture_sysex <picture.png>\n");
         return 2;
     }
-    TempSettings settings;
-    VirtualMidiDevices devices;
-    devices.addInputDevice(QStringLiteral("Synth In"));
-    devices.addOutputDevice(QStringLiteral("Synth Out"));
-    WriteIntegerSetting(MidiInPortValueName, 0);
-    WriteIntegerSetting(MidiOutPortValueName, 0);
-    MidiUnit unit(devices);
-    TForm1 form;
-    Form1 = &form;
-    form.show();
-    form.btnRun->click();
+    RunningMonitor monitor({.input = QStringLiteral("Synth In"), .start = {.show = true}});
+    VirtualMidiDevices& devices = monitor.devices;
+    TForm1& form = *monitor.form;
 
     const std::vector<Bytes> complete{
         {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7},
@@ -95,6 +85,5 @@ int main(int argc, char** argv)
     const bool saved = window->grab().save(QString::fromLocal8Bit(argv[1]));
     form.btnRun->click();
     form.removeEventFilter(&gate);
-    Form1 = nullptr;
     return saved ? 0 : 1;
 }

@@ -105,12 +105,14 @@ QList<QByteArray> VirtualMidiBackend::sentTo(quint32 deviceId) const
 
 std::vector<MidiPortInfo> VirtualMidiBackend::inputPorts()
 {
+    ++m_listings;
     std::lock_guard lock(m_mutex);
     return list(m_inputs);
 }
 
 std::vector<MidiPortInfo> VirtualMidiBackend::outputPorts()
 {
+    ++m_listings;
     std::lock_guard lock(m_mutex);
     return list(m_outputs);
 }

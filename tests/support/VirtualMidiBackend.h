@@ -38,6 +38,9 @@ public:
     // Any thread: the API took away `count` connections from an output of ours to an input of ours.
     void addCutLoops(quint64 count) { m_cutLoops += count; }
 
+    // How many times the driver asked for either list of ports.
+    int listings() const { return m_listings.load(); }
+
     // The bytes each send and echo put on the wire of output device `deviceId`, in order.
     QList<QByteArray> sentTo(quint32 deviceId) const;
 
@@ -72,4 +75,5 @@ private:
     std::map<quint32, bool> m_full;
     std::atomic<quint64> m_xruns{0};
     std::atomic<quint64> m_cutLoops{0};
+    std::atomic<int> m_listings{0};
 };
