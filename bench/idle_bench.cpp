@@ -203,8 +203,7 @@ int main(int argc, char** argv)
             waitFor([] { return false; }, SettleMilliseconds);
             const CpuShare quiet = medianShareOver(MeasureMilliseconds);
             const qsizetype quietRows = list.RowCount();
-            clock.write(QByteArray::number(ClockRate) + '
-');
+            clock.write(QByteArray::number(ClockRate) + '\n');
             waitFor([&] { return list.RowCount() > quietRows; }, SettleMilliseconds);
             const qsizetype rowsBefore = list.RowCount();
             const CpuShare clocked = medianShareOver(MeasureMilliseconds);
