@@ -9,6 +9,7 @@
 #include <QString>
 
 class QObject;
+class UiBeat;
 
 // Devices are addressed by their position in one list per direction, never holding a port of this
 // program. inGetNumDevs and outGetNumDevs list afresh, and the names are read from that listing;
@@ -58,6 +59,10 @@ public:
     // exactly as given; what goes on the wire is the caller's decision.
     virtual mm::MMRESULT outShortMsg(mm::HMIDIOUT handle, quint32 packed, int length) = 0;
     virtual mm::MMRESULT outClose(mm::HMIDIOUT handle) = 0;
+
+    // Ours: the beats on which the UI thread takes the input while it flows, at most about 30 a
+    // second; what shows the input follows them.
+    virtual const UiBeat& beat() const = 0;
 
     // Every loss count of this layer since it was made, read together.
     virtual DeliveryLosses losses() = 0;

@@ -44,7 +44,7 @@ HMIDIIN MidiInputHub::open(QObject* callback)
 {
     // Made on first use: the watcher needs the UI thread's event loop, which exists by then.
     if (!m_wake)
-        m_wake = std::make_unique<UiWake>([this] { drain(); });
+        m_wake = std::make_unique<UiWake>([this] { drain(); }, &m_beat);
     const auto handle = HMIDIIN(++m_lastHandle);
     Input& input = m_inputs[quintptr(handle)];
     input.target = std::make_shared<const Target>(Target{callback});

@@ -7,6 +7,7 @@
 #include "devices/InputRings.h"
 #include "devices/MidiBackend.h"
 #include "devices/MidiRecords.h"
+#include "wake/UiBeat.h"
 
 #include <QObject>
 #include <QPointer>
@@ -54,6 +55,9 @@ public:
     // Every open input that echoes to `output` stops doing so before this returns.
     void forgetThruOutput(const MidiOutputPort* output);
 
+    // The beats on which the UI thread takes what came while input flows.
+    const UiBeat& beat() const { return m_beat; }
+
     bool isOpen(mm::HMIDIIN handle) const;
     int queuedBufferCount(mm::HMIDIIN handle) const;
     // What found the rings full, over every input this hub had: short messages (input) and
@@ -100,6 +104,7 @@ private:
 
     // The one way into drain(), for the driver threads and for this thread alike. Declared
     // before the inputs: their sinks wake through it until they go.
+    UiBeat m_beat;
     std::unique_ptr<UiWake> m_wake;
     std::map<quintptr, Input> m_inputs;
     std::unordered_set<const mm::MIDIHDR*> m_queuedHeaders;

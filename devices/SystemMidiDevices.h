@@ -44,6 +44,7 @@ public:
     mm::MMRESULT outClose(mm::HMIDIOUT handle) override;
 
     DeliveryLosses losses() override;
+    const UiBeat& beat() const override { return m_hub.beat(); }
 
     mm::HANDLE createEvent() override;
     bool closeHandle(mm::HANDLE event) override;

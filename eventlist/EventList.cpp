@@ -82,7 +82,6 @@ EventList::EventList(QWidget* Parent)
 
     horizontalScrollBar()->setSingleStep(8);
     setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
-    connect(&UiBeat::instance(), &UiBeat::beat, this, &EventList::refreshInsertedRows);
     UpdateGeometries();
 }
 
@@ -161,13 +160,22 @@ void EventList::scheduleRefresh()
 {
     // While input flows the rows ride on its beat; a row after a quiet spell, or one that no input
     // brought, shows at the end of this pass, which gathers a burst's rows.
-    if (m_refreshPosted || UiBeat::instance().running())
+    if (m_refreshPosted || (m_beat && m_beat->running()))
         return;
     m_refreshPosted = true;
     QMetaObject::invokeMethod(this, [this] {
         m_refreshPosted = false;
         refreshInsertedRows();
     }, Qt::QueuedConnection);
+}
+
+void EventList::followBeat(const UiBeat* beat)
+{
+    if (m_beat)
+        disconnect(m_beat, nullptr, this, nullptr);
+    m_beat = beat;
+    if (m_beat)
+        connect(m_beat, &UiBeat::beat, this, &EventList::refreshInsertedRows);
 }
 
 void EventList::refreshInsertedRows()

@@ -13,6 +13,7 @@
 #include <utility>
 
 class ColumnCaptionModel;
+class UiBeat;
 class QHeaderView;
 
 class EventList : public QAbstractScrollArea
@@ -70,6 +71,9 @@ public:
     // as it is when the save begins. None until the window hands one in.
     void setSysexSource(std::function<SysexSnapshot()> take) { m_takeSysex = std::move(take); }
     SysexSnapshot takeSysex() const { return m_takeSysex ? m_takeSysex() : SysexSnapshot{}; }
+    // New rows reach the screen on `beat` while its beats run; without one, at the end of the pass
+    // that brought them.
+    void followBeat(const UiBeat* beat);
 
 signals:
     // The user asked to save the list: "Save List As..." in the context menu, or Copy of too many rows.
@@ -129,4 +133,5 @@ private:
     // Set while an insert moves the scroll bar to keep the rows being read in place: their pixels stay.
     bool m_keepingPlace = false;
     std::function<SysexSnapshot()> m_takeSysex;
+    const UiBeat* m_beat = nullptr;
 };

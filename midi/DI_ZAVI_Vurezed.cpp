@@ -193,6 +193,11 @@ void TMIDI::RestartClock()
         m_clock.restart(m_devices.inClockUs(MidiInHandle));
 }
 
+const UiBeat& TMIDI::Beat() const
+{
+    return m_devices.beat();
+}
+
 DeliveryLosses TMIDI::losses()
 {
     DeliveryLosses losses = m_devices.losses();

@@ -18,6 +18,7 @@
 #include <memory>
 
 class MidiDevices;
+class UiBeat;
 
 class TMIDI : public QObject {
     Q_OBJECT
@@ -48,6 +49,8 @@ public:
     bool SetupPorts();
     // Ours: the sysex store, for its readers.
     const SysexStore& sysexStore() const { return m_sysexStore; }
+    // Ours: the beats on which the window takes the input while it flows.
+    const UiBeat& Beat() const;
     // Ours: what the device layer lost since it was made.
     DeliveryLosses losses();
     // Ours: the clock of arrival times starts again now (Clear): times count from here.

@@ -15,11 +15,11 @@ namespace {
 constexpr int PollMilliseconds = 250;
 }
 
-LostCountField::LostCountField(std::function<DeliveryLosses()> read, QWidget* parent)
+LostCountField::LostCountField(std::function<DeliveryLosses()> read, const UiBeat* beat, QWidget* parent)
     : QLabel(parent), m_read(std::move(read))
 {
     setObjectName(QStringLiteral("LostCount"));
-    new BeatPoll(PollMilliseconds, [this] { refresh(); }, this);
+    new BeatPoll(PollMilliseconds, [this] { refresh(); }, beat, this);
     restart();
 }
 

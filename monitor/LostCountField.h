@@ -10,12 +10,15 @@
 
 #include <functional>
 
+class UiBeat;
+
 // Empty while nothing was lost; otherwise, for instance, "1,234 lost (input overflow), 1 sysex
 // message damaged".
 class LostCountField : public QLabel {
 public:
     // `read` answers the device layer's running totals; the field shows what came since restart().
-    explicit LostCountField(std::function<DeliveryLosses()> read, QWidget* parent = nullptr);
+    // It looks on `beat` while its beats run.
+    LostCountField(std::function<DeliveryLosses()> read, const UiBeat* beat, QWidget* parent = nullptr);
 
     void restart();
     void refresh();

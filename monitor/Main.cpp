@@ -112,7 +112,8 @@ TForm1::TForm1(QWidget* parent)
     AddSysexAccess(this, StatusBar1);
     AddListSaving(this, EventsList);
     EventsList->setSysexSource([] { return MIDI ? TakeStoredSysex(MIDI->sysexStore()) : SysexSnapshot{}; });
-    m_lostCount = new LostCountField([] { return MIDI ? MIDI->losses() : DeliveryLosses{}; });
+    m_lostCount = new LostCountField([] { return MIDI ? MIDI->losses() : DeliveryLosses{}; }, MIDI ? &MIDI->Beat() : nullptr);
+    EventsList->followBeat(MIDI ? &MIDI->Beat() : nullptr);
     StatusBar1->addPermanentWidget(m_lostCount);
     m_portNameNotice = new PortNameNotice([this](qint32 in, qint32 out) { switchPorts(in, out); });
     // Among the fields that status tips leave alone, left of them: a tip shown with the notice

@@ -9,7 +9,7 @@ SysexWatch::SysexWatch(QObject* parent) : QObject(parent)
 {
     if (MIDI)
         m_clearCount = MIDI->sysexStore().clearCount();
-    new BeatPoll(IntervalMs, [this] { refresh(); }, this);
+    new BeatPoll(IntervalMs, [this] { refresh(); }, MIDI ? &MIDI->Beat() : nullptr, this);
     refresh();
 }
 

@@ -355,14 +355,18 @@ TEST(EventListAccessibleTest, ACellFollowsItsColumnWhenColumnsAreShownMovedOrHid
 class Beats
 {
 public:
-    Beats() { UiBeat::instance().start(); }
-    ~Beats()
+    explicit Beats(EventList& List) : Followed(List)
     {
-        if (UiBeat::instance().running())
-            UiBeat::instance().stop();
+        Followed.followBeat(&Beat);
+        Beat.start();
     }
-    void tick() { UiBeat::instance().tick(); }
-    void stop() { UiBeat::instance().stop(); }
+    ~Beats() { Followed.followBeat(nullptr); }
+    void tick() { Beat.tick(); }
+    void stop() { Beat.stop(); }
+
+private:
+    EventList& Followed;
+    UiBeat Beat;
 };
 
 // Runs the passes that the inserts posted.
@@ -379,7 +383,7 @@ TEST_F(EventListTest, ScrollRangeCoversTheRowsOfEachRefresh)
     FinishPasses();
     EXPECT_EQ(List.verticalScrollBar()->maximum(), 200 - Visible);
     // While beats run, the range waits for the next one.
-    Beats Flow;
+    Beats Flow(List);
     InsertNotes(3);
     FinishPasses();
     EXPECT_EQ(List.verticalScrollBar()->maximum(), 200 - Visible);
@@ -416,7 +420,7 @@ TEST_F(EventListTest, AStreamsRowsPaintOnItsBeats)
 {
     FinishPasses();
     const PaintCounter Counter(List.viewport());
-    Beats Flow;
+    Beats Flow(List);
     for (int Beat = 0; Beat < 3; ++Beat) {
         const int PaintsBefore = Counter.Paints;
         for (int Index = 0; Index < 10; ++Index) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The UI thread's wake: the first raise after a quiet spell wakes it at once, a stream wakes it
 // at most once a beat, and other threads write nothing to the descriptor within a beat.
+#include "wake/UiBeat.h"
 #include "wake/UiWake.h"
 
 #include <QElapsedTimer>
@@ -16,11 +17,12 @@ namespace {
 
 class UiWakeTest : public ::testing::Test {
 protected:
+    UiBeat beat;
     // Takes everything at each wake, as the input hub does.
     UiWake wake{[this] {
         ++wakes;
         wake.lower();
-    }};
+    }, &beat};
     int wakes = 0;
 };
 

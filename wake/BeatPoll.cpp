@@ -7,18 +7,19 @@
 
 #include <utility>
 
-BeatPoll::BeatPoll(int intervalMs, std::function<void()> look, QObject* parent)
-    : QObject(parent), m_intervalMs(intervalMs), m_look(std::move(look))
+BeatPoll::BeatPoll(int intervalMs, std::function<void()> look, const UiBeat* beat, QObject* parent)
+    : QObject(parent), m_intervalMs(intervalMs), m_beat(beat), m_look(std::move(look))
 {
     connect(&m_timer, &QTimer::timeout, this, &BeatPoll::look);
-    connect(&UiBeat::instance(), &UiBeat::beat, this, &BeatPoll::beat);
+    if (m_beat)
+        connect(m_beat, &UiBeat::beat, this, &BeatPoll::beat);
     m_timer.start(m_intervalMs);
     m_sinceLook.start();
 }
 
 void BeatPoll::beat()
 {
-    if (!UiBeat::instance().running()) {
+    if (!m_beat->running()) {
         look();
         m_timer.start(m_intervalMs);
         return;

@@ -9,16 +9,19 @@
 
 #include <functional>
 
+class UiBeat;
+
 class BeatPoll : public QObject {
 public:
-    // UI thread: `look` runs about every `intervalMs`, from now on.
-    BeatPoll(int intervalMs, std::function<void()> look, QObject* parent = nullptr);
+    // UI thread: `look` runs about every `intervalMs`, from now on, following `beat` if given.
+    BeatPoll(int intervalMs, std::function<void()> look, const UiBeat* beat, QObject* parent = nullptr);
 
 private:
     void beat();
     void look();
 
     int m_intervalMs;
+    const UiBeat* m_beat;
     std::function<void()> m_look;
     QTimer m_timer;
     QElapsedTimer m_sinceLook;

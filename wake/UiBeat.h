@@ -6,13 +6,11 @@
 #include <QObject>
 
 // UI thread only. A beat runs from the first wake after a quiet spell until a beat passes with
-// nothing to take; beat() comes after each beat's input was taken.
+// nothing to take; beat() comes after each beat's input was taken, and once more as beats stop.
 class UiBeat : public QObject {
     Q_OBJECT
 
 public:
-    static UiBeat& instance();
-
     // Whether beats run now: a follower that waits for the next one is not left waiting.
     bool running() const { return m_running; }
 

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <utility>
 
-UiWake::UiWake(std::function<void()> onWake) : m_onWake(std::move(onWake))
+UiWake::UiWake(std::function<void()> onWake, UiBeat* beat) : m_onWake(std::move(onWake)), m_beatHeard(beat)
 {
     // Never early: a beat is the least time between two wakes.
     m_beat.setTimerType(Qt::PreciseTimer);
@@ -112,8 +112,10 @@ void UiWake::wake()
     if (m_resting.exchange(true))
         return;
     m_beat.start(BeatMilliseconds);
-    UiBeat::instance().start();
-    UiBeat::instance().tick();
+    if (m_beatHeard) {
+        m_beatHeard->start();
+        m_beatHeard->tick();
+    }
 }
 
 void UiWake::beatEnded()
@@ -122,12 +124,14 @@ void UiWake::beatEnded()
         m_resting.store(false);
         // A raise between the look and the end of the rest left the descriptor alone.
         if (!m_raised.load()) {
-            UiBeat::instance().stop();
+            if (m_beatHeard)
+                m_beatHeard->stop();
             return;
         }
         m_resting.store(true);
     }
     m_onWake();
     m_beat.start(BeatMilliseconds);
-    UiBeat::instance().tick();
+    if (m_beatHeard)
+        m_beatHeard->tick();
 }

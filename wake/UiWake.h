@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QTimer>
 
+class UiBeat;
+
 #include <atomic>
 #include <functional>
 
@@ -19,7 +21,8 @@ public:
     static constexpr int BeatMilliseconds = 33;
 
     // UI thread; `onWake` runs there, once per pass of its event loop, from a wake until lower().
-    explicit UiWake(std::function<void()> onWake);
+    // `beat`, if given, hears of each beat; it outlives the wake.
+    explicit UiWake(std::function<void()> onWake, UiBeat* beat = nullptr);
     ~UiWake() override;
     UiWake(const UiWake&) = delete;
     UiWake& operator=(const UiWake&) = delete;
@@ -44,6 +47,7 @@ private:
     void beatEnded();
 
     std::function<void()> m_onWake;
+    UiBeat* m_beatHeard;
     std::atomic<bool> m_raised{false};
     // The descriptor was written since the last lower().
     std::atomic<bool> m_signalled{false};
