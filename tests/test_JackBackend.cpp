@@ -360,16 +360,22 @@ TEST_F(JackDriver, EventSequencesGiveTheirRowsStoreBytesAndThru)
     EXPECT_EQ(hub.losses().input, 0u);
 }
 
+// `count` cycles of `notes` notes each.
+std::vector<std::vector<MidiEvent>> noteCycles(size_t count, unsigned char notes)
+{
+    std::vector<std::vector<MidiEvent>> cycles(count);
+    for (auto& cycle : cycles)
+        for (unsigned char note = 0; note < notes; ++note)
+            cycle.push_back({0x90, note, 1});
+    return cycles;
+}
+
 // A copy client's timing: each echo reaches the next client in the cycle and at the frame its
 // message was played at.
 TEST_F(JackDriver, EchoesLeaveAtTheFrameTheirMessagesCameIn)
 {
     openPorts();
-    std::vector<std::vector<MidiEvent>> cycles(20);
-    for (auto& cycle : cycles)
-        for (unsigned char note = 0; note < 8; ++note)
-            cycle.push_back({0x90, note, 1});
-    player->play(cycles, 7);
+    player->play(noteCycles(20, 8), 7);
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->done() && recorder->count() == 160; }, 5000)) << recorder->count();
     EXPECT_EQ(recorder->frames(), player->frames());
 }
@@ -379,12 +385,8 @@ TEST_F(JackDriver, EchoesLeaveAtTheFrameTheirMessagesCameIn)
 TEST_F(JackDriver, EchoesDoNotWaitForAHangingUiThread)
 {
     openPorts();
-    std::vector<std::vector<MidiEvent>> cycles(50);
-    for (auto& cycle : cycles)
-        for (unsigned char note = 0; note < 10; ++note)
-            cycle.push_back({0x90, note, 1});
     const quint64 xrunsBefore = backend->xrunCount();
-    player->play(cycles);
+    player->play(noteCycles(50, 10));
     // Two seconds at least, and until every echo is in or the bound is reached.
     const QDeadlineTimer hang(2000);
     const QDeadlineTimer bound(20000);
