@@ -32,27 +32,27 @@ QString JackEventPlayer::portName() const
 
 void JackEventPlayer::play(std::vector<std::vector<MidiEvent>> cycles, unsigned spacing)
 {
-    // The process callback reads only below m_count: the cycles are in place before it grows.
-    m_count.store(0);
-    m_next.store(0);
-    m_cycles = std::move(cycles);
-    m_spacing = spacing;
+    // A script of its own, published whole: the process callback never sees one being written.
+    auto script = std::make_unique<Script>();
+    script->cycles = std::move(cycles);
+    script->spacing = spacing;
     size_t events = 0;
-    for (const auto& cycle : m_cycles)
+    for (const auto& cycle : script->cycles)
         events += cycle.size();
-    m_frames.assign(events, 0);
-    m_played = 0;
-    m_count.store(m_cycles.size(), std::memory_order_release);
+    script->frames.assign(events, 0);
+    m_script.store(script.get(), std::memory_order_release);
+    m_scripts.push_back(std::move(script));
 }
 
 std::vector<unsigned> JackEventPlayer::frames() const
 {
-    return done() ? m_frames : std::vector<unsigned>{};
+    return done() ? m_script.load()->frames : std::vector<unsigned>{};
 }
 
 bool JackEventPlayer::done() const
 {
-    return m_next.load() >= m_count.load();
+    const Script* script = m_script.load();
+    return !script || script->next.load() >= script->cycles.size();
 }
 
 int JackEventPlayer::process(unsigned frames, void* self)
@@ -60,19 +60,20 @@ int JackEventPlayer::process(unsigned frames, void* self)
     auto* player = static_cast<JackEventPlayer*>(self);
     void* buffer = jack_port_get_buffer(player->m_port, frames);
     jack_midi_clear_buffer(buffer);
-    const size_t next = player->m_next.load();
+    Script* script = player->m_script.load(std::memory_order_acquire);
     // A connection made just before reaches the graph at some later cycle's start; events of
     // a cycle without it would go nowhere.
-    if (next >= player->m_count.load(std::memory_order_acquire) || jack_port_connected(player->m_port) == 0)
+    if (!script || script->next.load() >= script->cycles.size() || jack_port_connected(player->m_port) == 0)
         return 0;
+    const size_t next = script->next.load();
     const jack_nframes_t first = jack_last_frame_time(player->m_client);
     jack_nframes_t time = 0;
-    for (const MidiEvent& event : player->m_cycles[next]) {
+    for (const MidiEvent& event : script->cycles[next]) {
         jack_midi_event_write(buffer, time, event.data(), event.size());
-        player->m_frames[player->m_played++] = first + time;
-        time = std::min<jack_nframes_t>(time + player->m_spacing, frames - 1);
+        script->frames[script->played++] = first + time;
+        time = std::min<jack_nframes_t>(time + script->spacing, frames - 1);
     }
-    player->m_next.store(next + 1);
+    script->next.store(next + 1);
     return 0;
 }
 

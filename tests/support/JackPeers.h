@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -35,12 +36,17 @@ private:
 
     jack_client_t* m_client = nullptr;
     jack_port_t* m_port = nullptr;
-    std::vector<std::vector<MidiEvent>> m_cycles;
-    unsigned m_spacing = 1;
-    std::vector<unsigned> m_frames; // the process callback's until done()
-    size_t m_played = 0;
-    std::atomic<size_t> m_next{0};
-    std::atomic<size_t> m_count{0};
+    // What one play() asked for; the process callback's alone to advance.
+    struct Script {
+        std::vector<std::vector<MidiEvent>> cycles;
+        unsigned spacing = 1;
+        std::vector<unsigned> frames; // the process callback's until done()
+        size_t played = 0;
+        std::atomic<size_t> next{0};
+    };
+    // Every script stays until the player goes: the process callback may still hold the last one.
+    std::vector<std::unique_ptr<Script>> m_scripts;
+    std::atomic<Script*> m_script{nullptr};
 };
 
 class JackEventRecorder {
