@@ -2,10 +2,15 @@
 // The ALSA sequencer driver against the kernel's sequencer (run in the virtual machine of
 // scripts/alsa-vm): lists, decoding, overruns, a source that goes, loops refused and cut.
 #include "devices/AlsaBackend.h"
+#include "devices/MidiInputHub.h"
+#include "devices/MidiNotifyEvent.h"
 #include "devices/SystemMidiDevices.h"
+#include "devices/ThruRule.h"
 #include "tests/support/WaitFor.h"
 
 #include <alsa/asoundlib.h>
+
+#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -76,6 +82,23 @@ public:
             refused += sendEvent(port, event) ? 0 : 1;
         }
         return refused;
+    }
+
+    // Takes every event waiting for this client without waiting, and appends the bytes of each to
+    // `taken` under the port of ours it was sent to.
+    void takeEvents(std::map<int, Bytes>& taken)
+    {
+        snd_midi_event_t* decoder = nullptr;
+        snd_midi_event_new(1024, &decoder);
+        snd_midi_event_no_status(decoder, 1);
+        snd_seq_event_t* event = nullptr;
+        while (snd_seq_event_input(m_seq, &event) >= 0 && event) {
+            unsigned char bytes[1024];
+            const long size = snd_midi_event_decode(decoder, bytes, sizeof bytes, event);
+            if (size > 0)
+                taken[event->dest.port].insert(taken[event->dest.port].end(), bytes, bytes + size);
+        }
+        snd_midi_event_free(decoder);
     }
 
     bool sendEvent(int port, snd_seq_event_t& event)
@@ -427,6 +450,66 @@ TEST_F(AlsaBackendTest, AnOutputThatCannotTakeAnEventSaysSo)
     // The synth never read: its queue took what it holds, and every send past that said no.
     EXPECT_GT(taken, 0);
     EXPECT_LE(taken, Pool);
+}
+
+// Counts the short messages an input hands to the window.
+class CountingWindow : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != MidiNotifyEvent::eventType())
+            return QObject::event(e);
+        rows += static_cast<MidiNotifyEvent*>(e)->message() == mm::MM_MIM_DATA ? 1 : 0;
+        return true;
+    }
+    int rows = 0;
+};
+
+// Thru leaves from the sequencer client's input thread: while the UI thread takes nothing, the
+// echoes reach a synth with the very bytes that a control subscribed to the same source gets,
+// and every message is handed to the window once it runs again.
+TEST_F(AlsaBackendTest, ThruEqualsTheControlWhileTheUiThreadIsBlocked)
+{
+    AlsaBackend backend;
+    const int source = peer.addSource("player");
+    Peer synth("synth");
+    ASSERT_TRUE(synth.ready());
+    snd_seq_set_client_pool_input(synth.handle(), 1000);
+    const int echoes = synth.addSink("thru in");
+    const int control = synth.addSink("control in");
+    ASSERT_EQ(snd_seq_connect_from(synth.handle(), control, peer.id(), source), 0);
+    MidiInputHub hub;
+    CountingWindow window;
+    const mm::HMIDIIN handle = hub.open(&window);
+    auto output = backend.openOutput(*findKey(backend.outputPorts(), synth.key(echoes)));
+    auto input = backend.openInput(*findKey(backend.inputPorts(), peer.key(source)), hub.sink(handle));
+    ASSERT_TRUE(input && output);
+    static std::atomic<quint32> thruOn{ThruRule::ThruOnBit};
+    static const ThruRule everything{&thruOn, [](quint32, quint8) { return true; }};
+    hub.setThru(handle, &everything, output.get());
+    hub.start(handle);
+
+    constexpr int Notes = 200;
+    Bytes sent;
+    for (int i = 0; i < Notes; ++i) {
+        const Bytes note{static_cast<unsigned char>(0x90 + i % 16), static_cast<unsigned char>(i % 128), 0x40};
+        ASSERT_EQ(peer.send(source, note), 0);
+        sent.insert(sent.end(), note.begin(), note.end());
+    }
+    std::map<int, Bytes> taken;
+    const QDeadlineTimer bound(10000);
+    while ((taken[echoes].size() < sent.size() || taken[control].size() < sent.size()) && !bound.hasExpired()) {
+        synth.takeEvents(taken);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(taken[control], sent);
+    EXPECT_EQ(taken[echoes], taken[control]);
+    EXPECT_EQ(window.rows, 0) << "the UI thread took nothing meanwhile";
+    EXPECT_TRUE(waitFor([&] { return window.rows == Notes; })) << window.rows;
+
+    input.reset();
+    hub.reset(handle);
+    hub.close(handle);
 }
 
 TEST_F(AlsaBackendTest, AHundredPortsAreListedOnceEach)
