@@ -8,6 +8,7 @@
 #include "devices/ThruRule.h"
 #include "tests/support/JackPeers.h"
 #include "tests/support/PrivateJackServerTest.h"
+#include "tests/support/SkippedCycles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@
 #include <new>
 #include <optional>
 #include <pthread.h>
+#include <string>
 #include <thread>
 
 using namespace mm;
@@ -502,19 +504,49 @@ TEST_F(JackDriver, TheProcessThreadAllocatesNothingDuringABurst)
     // The first events tell the thread; the burst after them is counted.
     player->play({{{0xF8}}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->rows.size() == 1 && recorder->count() == 1; }, 5000));
+    monitor->rows.clear();
+    recorder->clear();
+    // 100 notes and a sysex in two pieces a cycle; the velocity tells a cycle from its neighbours.
+    std::vector<std::vector<MidiEvent>> burst(200);
+    std::vector<Rows> rowsOfCycles;
+    std::vector<std::vector<MidiEvent>> echoesOfCycles;
+    for (size_t c = 0; c < burst.size(); ++c) {
+        rowsOfCycles.emplace_back();
+        echoesOfCycles.emplace_back();
+        for (int i = 0; i < 100; ++i) {
+            const auto row = packed({0x90, static_cast<unsigned char>(i), static_cast<unsigned char>(c % 127 + 1)});
+            burst[c].push_back(bytesOf(row));
+            rowsOfCycles.back().push_back(row);
+            echoesOfCycles.back().push_back(bytesOf(row));
+        }
+        burst[c].push_back({0xF0, 0x01, 0x02});
+        burst[c].push_back({0x03, 0xF7});
+    }
+    const quint64 xrunsBefore = backend->xrunCount();
     allocationsCounted = 0;
     countingArmed = true;
-    std::vector<std::vector<MidiEvent>> burst(200);
-    for (auto& cycle : burst) {
-        for (int i = 0; i < 100; ++i)
-            cycle.push_back({0x90, static_cast<unsigned char>(i), 1});
-        cycle.push_back({0xF0, 0x01, 0x02});
-        cycle.push_back({0x03, 0xF7});
-    }
     player->play(burst);
-    const bool arrived = QTest::qWaitFor([&] { return monitor->rows.size() == 20001 && recorder->count() == 20001; }, 10000);
+    // A period the server skipped (an xrun) loses one cycle's events, whole, before the monitor
+    // or between it and the recorder: what came is whole cycles in order, at most one missing
+    // for each xrun, a row's cycle missing from the echoes too.
+    std::optional<size_t> rowCycles, echoCycles;
+    const bool accounted = QTest::qWaitFor(
+        [&] {
+            rowCycles = missingCycles(rowsOfCycles, monitor->rows);
+            echoCycles = missingCycles(echoesOfCycles, recorder->events());
+            const quint64 skipped = backend->xrunCount() - xrunsBefore;
+            return player->done() && rowCycles && echoCycles && *rowCycles <= skipped && *echoCycles <= skipped;
+        },
+        20000);
     countingArmed = false;
-    EXPECT_TRUE(arrived) << monitor->rows.size() << " rows, " << recorder->count() << " echoed";
+    const quint64 skipped = backend->xrunCount() - xrunsBefore;
+    EXPECT_TRUE(accounted) << monitor->rows.size() << " rows, " << recorder->count() << " echoed, " << skipped
+                           << " xruns; whole cycles missing: " << (rowCycles ? std::to_string(*rowCycles) : "no") << " of the rows, "
+                           << (echoCycles ? std::to_string(*echoCycles) : "no") << " of the echoes";
+    if (rowCycles && echoCycles) {
+        EXPECT_LE(*rowCycles, *echoCycles) << "a message listed was not echoed";
+    }
+    EXPECT_EQ(hub.losses().input, 0u);
     EXPECT_EQ(allocationsCounted.load(), 0);
 }
 
