@@ -158,24 +158,23 @@ void EventList::InsertMessage(quint8 Status, quint8 Data1, quint8 Data2, qint64 
 
 void EventList::scheduleRefresh()
 {
-    if (m_refreshPosted)
+    const qint64 Since = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : -1;
+    const RefreshPacing::Step Step = RefreshPacing::next(Since, m_refreshPosted, m_refreshTimer.isActive());
+    switch (Step.kind) {
+    case RefreshPacing::Step::Nothing:
         return;
-    const qint64 Since = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : RefreshMilliseconds;
-    if (Since < RefreshMilliseconds) {
-        // A stream's rows ride on the wake-ups the stream itself brings: a timer of their own
-        // would wake the window once more per refresh.
-        if (!m_refreshTimer.isActive())
-            m_refreshTimer.start(static_cast<int>(LatestRefreshMilliseconds - Since));
+    case RefreshPacing::Step::StartLatestTimer:
+        m_refreshTimer.start(Step.timerMilliseconds);
+        return;
+    case RefreshPacing::Step::AtEndOfPass:
+        m_refreshTimer.stop();
+        m_refreshPosted = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_refreshPosted = false;
+            refreshInsertedRows();
+        }, Qt::QueuedConnection);
         return;
     }
-    m_refreshTimer.stop();
-    // Once the interval is over a row shows at once, the first after a quiet spell too; the end of
-    // the pass gathers a burst's rows.
-    m_refreshPosted = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_refreshPosted = false;
-        refreshInsertedRows();
-    }, Qt::QueuedConnection);
 }
 
 void EventList::refreshInsertedRows()

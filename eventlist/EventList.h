@@ -3,6 +3,7 @@
 #pragma once
 
 #include "eventlist/MessageStore.h"
+#include "eventlist/RefreshPacing.h"
 #include "eventlist/RowSelection.h"
 #include "eventlist/SysexSnapshot.h"
 
@@ -62,12 +63,9 @@ public:
     // Past CopyBound rows it offers to save them instead: such a text would hold the window.
     void CopySelection();
     static constexpr qsizetype CopyBound = 100'000;
-    // Inserted rows reach the screen at most once per this interval, about a display's refresh:
-    // a slow stream would otherwise cost a paint per driver period with little new to read.
-    static constexpr int RefreshMilliseconds = 33;
-    // Rows that came too soon after a refresh wait for the next insert once the interval is over;
-    // when none comes, a timer shows them this long after that refresh.
-    static constexpr int LatestRefreshMilliseconds = 2 * RefreshMilliseconds;
+    // How often inserted rows reach the screen (RefreshPacing).
+    static constexpr int RefreshMilliseconds = RefreshPacing::IntervalMilliseconds;
+    static constexpr int LatestRefreshMilliseconds = RefreshPacing::LatestMilliseconds;
     // The logical columns in display order, without the row's own (invisible) caption.
     QList<int> ShownColumns() const;
     const MessageStore& Messages() const { return Store; }
@@ -107,9 +105,7 @@ private:
     // Tells the rows inserted since the last refresh: the scroll range and, while an assistive
     // technology listens, one table-change notification covering them all.
     void syncInsertedRows();
-    // Puts the inserted rows on the screen: at the end of this pass once the refresh interval since
-    // the last one has passed (after a quiet spell too), else with a later insert past it or at the
-    // latest refresh.
+    // Puts the inserted rows on the screen when RefreshPacing says.
     void scheduleRefresh();
     void refreshInsertedRows();
     void ClickRow(qsizetype Row, Qt::KeyboardModifiers Modifiers);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The event list: order and numbering, decoded cells, scrolling, selection, columns, accessibility.
 #include "eventlist/EventList.h"
+#include "eventlist/RefreshPacing.h"
 #include "eventlist/RowLine.h"
 #include "eventlist/RowSelection.h"
 #include "monitor/core/RowText.h"
@@ -417,8 +418,41 @@ TEST_F(EventListTest, TheFirstRowAfterAQuietSpellPaintsAtOnce)
 }
 
 // During a stream a row that comes too soon after a refresh waits for the stream's next row past the
-// interval and paints with it, rather than waking the window for a timer of its own.
-TEST_F(EventListTest, AStreamsRowsPaintOnTheStreamsOwnWakeUps)
+// interval and paints with it, rather than waking the window for a timer of its own; the timer shows
+// it at the latest refresh when no row comes.
+TEST(RefreshPacing, ARowTooSoonWaitsForALaterRowOrTheLatestRefresh)
+{
+    using Step = RefreshPacing::Step;
+    constexpr int Interval = RefreshPacing::IntervalMilliseconds;
+    constexpr int Latest = RefreshPacing::LatestMilliseconds;
+    const struct {
+        const char* Name;
+        qint64 SinceRefresh;
+        bool Posted;
+        bool TimerRunning;
+        Step Expected;
+    } Cases[] = {
+        {"the first row the list gets", -1, false, false, {Step::AtEndOfPass}},
+        {"the first row after a quiet spell", 5000, false, false, {Step::AtEndOfPass}},
+        {"a row as the interval ends", Interval, false, false, {Step::AtEndOfPass}},
+        {"a row past the interval stops the waiting timer", Interval + 1, false, true, {Step::AtEndOfPass}},
+        {"a row at once after a refresh", 0, false, false, {Step::StartLatestTimer, Latest}},
+        {"a row too soon", 20, false, false, {Step::StartLatestTimer, Latest - 20}},
+        {"a row just before the interval ends", Interval - 1, false, false, {Step::StartLatestTimer, Latest - Interval + 1}},
+        {"another row too soon: the timer runs already", 25, false, true, {Step::Nothing}},
+        {"a row while a refresh is on its way", Interval + 1, true, false, {Step::Nothing}},
+        {"a row too soon while a refresh is on its way", 0, true, true, {Step::Nothing}},
+    };
+    for (const auto& Case : Cases) {
+        const Step Got = RefreshPacing::next(Case.SinceRefresh, Case.Posted, Case.TimerRunning);
+        EXPECT_EQ(Got.kind, Case.Expected.kind) << Case.Name;
+        EXPECT_EQ(Got.timerMilliseconds, Case.Expected.timerMilliseconds) << Case.Name;
+    }
+}
+
+// The list follows the pacing: the first row after a quiet spell at once, and a row with no row
+// after it at the latest refresh.
+TEST_F(EventListTest, AStreamsLastRowPaintsAtTheLatestRefresh)
 {
     InsertNotes(3);
     QTest::qWait(2 * EventList::RefreshMilliseconds);
@@ -430,20 +464,8 @@ TEST_F(EventListTest, AStreamsRowsPaintOnTheStreamsOwnWakeUps)
     };
     InsertClock();
     ASSERT_EQ(Counter.Paints, 1) << "the first row after a quiet spell";
-    QElapsedTimer SinceRefresh;
-    SinceRefresh.start();
     InsertClock();
-    // Well past the interval (timers run late on a busy machine), well before the latest refresh.
-    QTest::qWait((EventList::RefreshMilliseconds + EventList::LatestRefreshMilliseconds) / 2);
-    if (SinceRefresh.elapsed() >= EventList::LatestRefreshMilliseconds - 5)
-        GTEST_SKIP() << "the wait overran the latest refresh: " << SinceRefresh.elapsed() << " ms";
-    EXPECT_EQ(Counter.Paints, 1) << "the row too soon waits";
-    InsertClock();
-    EXPECT_EQ(Counter.Paints, 2) << "and paints with the next row";
-
-    // A row with no row after it shows at the latest refresh.
-    InsertClock();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Counter.Paints == 3; }, 10 * EventList::LatestRefreshMilliseconds));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Counter.Paints == 2; }, 10 * EventList::LatestRefreshMilliseconds));
 }
 
 // Rows that grow a long list's range move no pixel of its scroll bar at the top: the bar is left
