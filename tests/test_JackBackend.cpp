@@ -11,6 +11,7 @@
 #include "tests/support/SkippedCycles.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -18,6 +19,7 @@
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <atomic>
@@ -214,6 +216,32 @@ MidiEvent bytesOf(quint32 row)
     return bytes;
 }
 
+// Cycles of notes 0, 1, ... whose velocity tells a cycle from its neighbours.
+std::vector<std::vector<MidiEvent>> noteCycles(size_t cycles, unsigned char notesPerCycle)
+{
+    std::vector<std::vector<MidiEvent>> played(cycles);
+    for (size_t c = 0; c < cycles; ++c)
+        for (unsigned char note = 0; note < notesPerCycle; ++note)
+            played[c].push_back({0x90, note, static_cast<unsigned char>(c % 127 + 1)});
+    return played;
+}
+
+// The rows each cycle of short messages gives.
+std::vector<Rows> rowsOf(const std::vector<std::vector<MidiEvent>>& cycles)
+{
+    std::vector<Rows> rows;
+    for (const auto& cycle : cycles) {
+        rows.emplace_back();
+        for (const MidiEvent& event : cycle) {
+            quint32 row = quint32(event.size()) << 24;
+            for (size_t i = 0; i < event.size(); ++i)
+                row |= quint32(event[i]) << (8 * i);
+            rows.back().push_back(row);
+        }
+    }
+    return rows;
+}
+
 class JackDriver : public PrivateJackServerTest {
 protected:
     void setUpOnServer() override
@@ -231,6 +259,22 @@ protected:
         backend.reset();
         player.reset();
         recorder.reset();
+    }
+
+    // Waits, without running the event loop, until the player is through and the recorder holds
+    // its cycles' echoes, whole, in order, one missing at most for each period the server skipped
+    // since `xrunsBefore`; answers the cycles echoed, or none if that never came to be.
+    std::optional<std::vector<size_t>> echoedCycles(const std::vector<std::vector<MidiEvent>>& cycles, quint64 xrunsBefore)
+    {
+        const QDeadlineTimer bound(20000);
+        while (!bound.hasExpired()) {
+            const quint64 skipped = backend->xrunCount() - xrunsBefore;
+            if (const auto echoed = wholeCyclesIn(cycles, recorder->events());
+                player->done() && echoed && cycles.size() - echoed->size() <= skipped)
+                return echoed;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return std::nullopt;
     }
 
     // With `noteThread`, the input's thread is noted for the allocation count.
@@ -338,26 +382,38 @@ std::vector<Case> cases()
 
 TEST_F(JackDriver, EventSequencesGiveTheirRowsStoreBytesAndThru)
 {
+    constexpr int Attempts = 5;
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
-        monitor->rows.clear();
-        monitor->store.clear();
-        recorder->clear();
-        openPorts();
-        player->play(c.cycles);
-        const bool arrived = QTest::qWaitFor(
-            [&] { return player->done() && monitor->rows.size() >= c.rows.size() && recorder->count() >= c.rows.size()
-                      && monitor->store.size() >= c.store.size(); },
-            5000);
-        QTest::qWait(50);
-        EXPECT_TRUE(arrived);
-        EXPECT_EQ(monitor->rows, c.rows);
-        EXPECT_EQ(monitor->store, std::vector<char>(c.store.begin(), c.store.end()));
         std::vector<MidiEvent> thru;
         for (const quint32 row : c.rows)
             thru.push_back(bytesOf(row));
-        EXPECT_EQ(recorder->events(), thru);
-        closePorts();
+        const std::vector<char> store(c.store.begin(), c.store.end());
+        // A period the server skips (an xrun) loses a cycle's events and changes what the cycles
+        // after it mean: such a run tells nothing of the driver, and the case runs again.
+        for (int attempt = 1;; ++attempt) {
+            monitor->rows.clear();
+            monitor->store.clear();
+            recorder->clear();
+            openPorts();
+            const quint64 xrunsBefore = backend->xrunCount();
+            player->play(c.cycles);
+            const bool arrived = QTest::qWaitFor(
+                [&] { return player->done() && monitor->rows.size() >= c.rows.size() && recorder->count() >= c.rows.size()
+                          && monitor->store.size() >= c.store.size(); },
+                5000);
+            QTest::qWait(50);
+            closePorts();
+            const quint64 skipped = backend->xrunCount() - xrunsBefore;
+            const bool same = arrived && monitor->rows == c.rows && monitor->store == store && recorder->events() == thru;
+            if (!same && skipped > 0 && attempt < Attempts)
+                continue;
+            EXPECT_TRUE(arrived) << skipped << " xruns in attempt " << attempt;
+            EXPECT_EQ(monitor->rows, c.rows);
+            EXPECT_EQ(monitor->store, store);
+            EXPECT_EQ(recorder->events(), thru);
+            break;
+        }
     }
     EXPECT_EQ(hub.losses().input, 0u);
 }
@@ -367,32 +423,45 @@ TEST_F(JackDriver, EventSequencesGiveTheirRowsStoreBytesAndThru)
 TEST_F(JackDriver, EchoesLeaveAtTheFrameTheirMessagesCameIn)
 {
     openPorts();
-    std::vector<std::vector<MidiEvent>> cycles(20);
-    for (auto& cycle : cycles)
-        for (unsigned char note = 0; note < 8; ++note)
-            cycle.push_back({0x90, note, 1});
+    constexpr unsigned char NotesPerCycle = 8;
+    const auto cycles = noteCycles(20, NotesPerCycle);
+    const quint64 xrunsBefore = backend->xrunCount();
     player->play(cycles, 7);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->done() && recorder->count() == 160; }, 5000)) << recorder->count();
-    EXPECT_EQ(recorder->frames(), player->frames());
+    const auto echoed = echoedCycles(cycles, xrunsBefore);
+    ASSERT_TRUE(echoed) << recorder->count() << " echoed, " << backend->xrunCount() - xrunsBefore << " xruns";
+    const std::vector<unsigned> played = player->frames();
+    std::vector<unsigned> expected;
+    for (const size_t c : *echoed)
+        expected.insert(expected.end(), played.begin() + std::ptrdiff_t(c * NotesPerCycle),
+                        played.begin() + std::ptrdiff_t((c + 1) * NotesPerCycle));
+    EXPECT_EQ(recorder->frames(), expected);
 }
 
-// The UI thread takes nothing for two seconds: every echo has gone out meanwhile, and every
-// message is handed on once it runs again.
+// The UI thread takes nothing for two seconds, and until the player is through: every echo has
+// gone out meanwhile, and every message is handed on once it runs again.
 TEST_F(JackDriver, EchoesDoNotWaitForAHangingUiThread)
 {
     openPorts();
-    std::vector<std::vector<MidiEvent>> cycles(50);
-    for (auto& cycle : cycles)
-        for (unsigned char note = 0; note < 10; ++note)
-            cycle.push_back({0x90, note, 1});
+    const auto cycles = noteCycles(50, 10);
+    const quint64 xrunsBefore = backend->xrunCount();
     player->play(cycles);
     const QDeadlineTimer hang(2000);
     while (!hang.hasExpired())
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(player->done());
-    EXPECT_EQ(recorder->count(), 500u) << "echoes that waited for the UI thread";
+    const auto echoed = echoedCycles(cycles, xrunsBefore);
+    ASSERT_TRUE(echoed) << recorder->count() << " echoed, " << backend->xrunCount() - xrunsBefore
+                        << " xruns: echoes that waited for the UI thread";
     EXPECT_TRUE(monitor->rows.empty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return monitor->rows.size() == 500; }, 5000)) << monitor->rows.size();
+    // Each cycle echoed is listed: its message passed the monitor.
+    const std::vector<Rows> rowCycles = rowsOf(cycles);
+    std::optional<std::vector<size_t>> listed;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            listed = wholeCyclesIn(rowCycles, monitor->rows);
+            return listed && std::includes(listed->begin(), listed->end(), echoed->begin(), echoed->end());
+        },
+        5000))
+        << monitor->rows.size() << " rows of " << recorder->count() << " echoed";
 }
 
 TEST_F(JackDriver, OwnPortsAreNeverListed)
