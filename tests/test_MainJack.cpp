@@ -12,6 +12,7 @@
 #include "tests/support/ErrorBoxRecorder.h"
 #include "tests/support/JackPeers.h"
 #include "tests/support/PrivateJackServerTest.h"
+#include "tests/support/SkippedCycles.h"
 #include "tests/support/TempSettings.h"
 
 #include <QCheckBox>
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -104,8 +107,8 @@ TEST_F(MonitorOverJack, SequencedNotesAreListedAndEchoedUnchanged)
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(", ").toStdString();
 }
 
-// The window's thread hangs for two seconds while a player sends: every echo has reached the
-// next client before it runs again, and then every message is listed.
+// The window's thread hangs for two seconds while a player sends, and on until the echoes have
+// come: every echo reaches the next client before it runs again, and then every message is listed.
 TEST_F(MonitorOverJack, AHangingWindowDelaysNoEcho)
 {
     JackEventPlayer player("hang_source");
@@ -129,23 +132,26 @@ TEST_F(MonitorOverJack, AHangingWindowDelaysNoEcho)
     const quint64 xrunsBefore = MIDI->losses().xruns;
     player.play(cycles);
 
-    // The hang lasts two seconds at least, and until the player is through.
+    // The hang lasts two seconds at least, and until the player is through and its echoes have
+    // come: whole cycles in order, one missing at most for each period the server skipped (an
+    // xrun loses its events inside JACK, before the monitor or after it).
     const QDeadlineTimer hang(2000);
     const QDeadlineTimer bound(20000);
-    while ((!hang.hasExpired() || !player.done()) && !bound.hasExpired())
+    std::optional<std::vector<size_t>> echoed;
+    quint64 skipped = 0;
+    const auto echoesCame = [&] {
+        skipped = MIDI->losses().xruns - xrunsBefore;
+        echoed = wholeCyclesIn(cycles, recorder.events());
+        return player.done() && echoed && cycles.size() - echoed->size() <= skipped;
+    };
+    while ((!hang.hasExpired() || !echoesCame()) && !bound.hasExpired())
         QThread::msleep(10);
-    ASSERT_TRUE(player.done());
-    const size_t echoed = recorder.count();
+    ASSERT_TRUE(echoesCame()) << recorder.count() << " echoed, " << skipped << " xruns: echoes waited for the window";
+    const size_t echoes = recorder.count();
     EXPECT_EQ(form.EventsList->RowCount(), 0);
     // Everything echoed is listed, once the window runs again.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.EventsList->RowCount() >= qsizetype(echoed); }, 10000))
-        << form.EventsList->RowCount() << " rows of " << echoed << " echoed";
-    // A period the server skipped loses its events inside JACK, at most a cycle's each; without
-    // one, every note was echoed during the hang.
-    if (const size_t skipped = MIDI->losses().xruns - xrunsBefore; skipped == 0)
-        EXPECT_EQ(echoed, Notes) << "echoes waited for the window";
-    else
-        EXPECT_GE(echoed + 5 * skipped, Notes) << skipped << " xruns: echoes waited for the window";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.EventsList->RowCount() >= qsizetype(echoes); }, 10000))
+        << form.EventsList->RowCount() << " rows of " << echoes << " echoed";
     form.btnRun->click();
     form.close();
 }
