@@ -40,3 +40,18 @@ std::optional<size_t> missingCycles(const std::vector<std::vector<Event>>& cycle
         return std::nullopt;
     return cycles.size() - whole->size();
 }
+
+// Runs `attempt` again while it fails and the server skipped a period meanwhile (`xruns` grew), at
+// most `times` in all: a skipped period loses its events inside JACK, which tells nothing of the
+// monitor. Answers whether an attempt succeeded.
+template <typename Xruns, typename Attempt>
+bool succeedsUnlessSkipped(Xruns xruns, Attempt attempt, int times = 5)
+{
+    for (int n = 1;; ++n) {
+        const auto before = xruns();
+        if (attempt())
+            return true;
+        if (xruns() == before || n == times)
+            return false;
+    }
+}
