@@ -472,13 +472,21 @@ TEST_F(EventListTest, AStreamsLastRowPaintsAtTheLatestRefresh)
 // unpainted then, and paints again when its slider moves.
 TEST_F(EventListTest, TheScrollBarRepaintsOnlyWhenItsSliderMoves)
 {
+    // Each step waits for the range it grows, then for the paints it causes: no sleep that a busy
+    // machine overruns.
+    const auto Settle = [] {
+        for (int Pass = 0; Pass < 3; ++Pass)
+            QCoreApplication::processEvents();
+    };
     InsertNotes(100000);
-    QTest::qWait(3 * EventList::RefreshMilliseconds);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return List.verticalScrollBar()->maximum() > 0; }, 5000));
+    Settle();
     const PaintCounter Counter(List.verticalScrollBar());
     const int MaximumBefore = List.verticalScrollBar()->maximum();
     InsertNotes(3);
-    QTest::qWait(3 * EventList::RefreshMilliseconds);
-    EXPECT_EQ(List.verticalScrollBar()->maximum() - MaximumBefore, 3) << "the range grew";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return List.verticalScrollBar()->maximum() - MaximumBefore == 3; }, 5000))
+        << "the range grew";
+    Settle();
     EXPECT_EQ(Counter.Paints, 0);
 
     List.verticalScrollBar()->setValue(List.verticalScrollBar()->maximum() / 2);

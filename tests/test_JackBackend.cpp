@@ -425,15 +425,22 @@ TEST_F(JackDriver, EchoesLeaveAtTheFrameTheirMessagesCameIn)
     openPorts();
     constexpr unsigned char NotesPerCycle = 8;
     const auto cycles = noteCycles(20, NotesPerCycle);
-    const quint64 xrunsBefore = backend->xrunCount();
-    player->play(cycles, 7);
-    const auto echoed = echoedCycles(cycles, xrunsBefore);
-    ASSERT_TRUE(echoed) << recorder->count() << " echoed, " << backend->xrunCount() - xrunsBefore << " xruns";
-    const std::vector<unsigned> played = player->frames();
     std::vector<unsigned> expected;
-    for (const size_t c : *echoed)
-        expected.insert(expected.end(), played.begin() + std::ptrdiff_t(c * NotesPerCycle),
-                        played.begin() + std::ptrdiff_t((c + 1) * NotesPerCycle));
+    // A period the server skipped may move an echo's cycle for the recorder: such a run is played again.
+    EXPECT_TRUE(succeedsUnlessSkipped([&] { return backend->xrunCount(); }, [&] {
+        recorder->clear();
+        expected.clear();
+        const quint64 xrunsBefore = backend->xrunCount();
+        player->play(cycles, 7);
+        const auto echoed = echoedCycles(cycles, xrunsBefore);
+        if (!echoed)
+            return false;
+        const std::vector<unsigned> played = player->frames();
+        for (const size_t c : *echoed)
+            expected.insert(expected.end(), played.begin() + std::ptrdiff_t(c * NotesPerCycle),
+                            played.begin() + std::ptrdiff_t((c + 1) * NotesPerCycle));
+        return recorder->frames() == expected;
+    }));
     EXPECT_EQ(recorder->frames(), expected);
 }
 
