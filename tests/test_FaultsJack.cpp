@@ -23,6 +23,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QThread>
 #include <QTest>
@@ -87,6 +88,12 @@ protected:
 
     bool running() const { return form->btnRun->text() != "Run"; }
     QString lostField() const { return form->StatusBar1->findChild<LostCountField*>("LostCount")->text(); }
+    // The field without the periods the JACK server skipped, which a loaded machine adds at any time.
+    QString lostFieldBesidesXruns() const
+    {
+        static const QRegularExpression xruns("(^|, )[0-9,]+ JACK xruns?$");
+        return lostField().remove(xruns);
+    }
 
     bool rowsArrive()
     {
@@ -201,7 +208,7 @@ TEST_F(MonitorOverFailingJack, ServerAndPatchbayFaultsLeaveTheMonitorUsable)
              ASSERT_TRUE(watcher.ready());
              const qsizetype before = form->EventsList->RowCount();
              ASSERT_TRUE(server->connect(OwnOutput, OwnInput));
-             EXPECT_TRUE(QTest::qWaitFor([&] { return lostField() == LoopNote; }, 5000)) << lostField().toStdString();
+             EXPECT_TRUE(QTest::qWaitFor([&] { return lostFieldBesidesXruns() == LoopNote; }, 5000)) << lostField().toStdString();
              EXPECT_FALSE(watcher.connectionsOf(OwnOutput).contains(OwnInput));
              EXPECT_EQ(watcher.connectionsOf(OwnOutput), QStringList{"fault_sink:input"});
              // The source sends 4 notes in half a second; a loop would list one row per period per note.

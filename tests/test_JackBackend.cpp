@@ -8,8 +8,10 @@
 #include "devices/ThruRule.h"
 #include "tests/support/JackPeers.h"
 #include "tests/support/PrivateJackServerTest.h"
+#include "tests/support/SkippedCycles.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -17,6 +19,7 @@
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <atomic>
@@ -25,6 +28,7 @@
 #include <new>
 #include <optional>
 #include <pthread.h>
+#include <string>
 #include <thread>
 
 using namespace mm;
@@ -212,6 +216,32 @@ MidiEvent bytesOf(quint32 row)
     return bytes;
 }
 
+// Cycles of notes 0, 1, ... whose velocity tells a cycle from its neighbours.
+std::vector<std::vector<MidiEvent>> noteCycles(size_t cycles, unsigned char notesPerCycle)
+{
+    std::vector<std::vector<MidiEvent>> played(cycles);
+    for (size_t c = 0; c < cycles; ++c)
+        for (unsigned char note = 0; note < notesPerCycle; ++note)
+            played[c].push_back({0x90, note, static_cast<unsigned char>(c % 127 + 1)});
+    return played;
+}
+
+// The rows each cycle of short messages gives.
+std::vector<Rows> rowsOf(const std::vector<std::vector<MidiEvent>>& cycles)
+{
+    std::vector<Rows> rows;
+    for (const auto& cycle : cycles) {
+        rows.emplace_back();
+        for (const MidiEvent& event : cycle) {
+            quint32 row = quint32(event.size()) << 24;
+            for (size_t i = 0; i < event.size(); ++i)
+                row |= quint32(event[i]) << (8 * i);
+            rows.back().push_back(row);
+        }
+    }
+    return rows;
+}
+
 class JackDriver : public PrivateJackServerTest {
 protected:
     void setUpOnServer() override
@@ -229,6 +259,22 @@ protected:
         backend.reset();
         player.reset();
         recorder.reset();
+    }
+
+    // Waits, without running the event loop, until the player is through and the recorder holds
+    // its cycles' echoes, whole, in order, one missing at most for each period the server skipped
+    // since `xrunsBefore`; answers the cycles echoed, or none if that never came to be.
+    std::optional<std::vector<size_t>> echoedCycles(const std::vector<std::vector<MidiEvent>>& cycles, quint64 xrunsBefore)
+    {
+        const QDeadlineTimer bound(20000);
+        while (!bound.hasExpired()) {
+            const quint64 skipped = backend->xrunCount() - xrunsBefore;
+            if (const auto echoed = wholeCyclesIn(cycles, recorder->events());
+                player->done() && echoed && cycles.size() - echoed->size() <= skipped)
+                return echoed;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return std::nullopt;
     }
 
     // With `noteThread`, the input's thread is noted for the allocation count.
@@ -336,38 +382,40 @@ std::vector<Case> cases()
 
 TEST_F(JackDriver, EventSequencesGiveTheirRowsStoreBytesAndThru)
 {
+    constexpr int Attempts = 5;
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
-        monitor->rows.clear();
-        monitor->store.clear();
-        recorder->clear();
-        openPorts();
-        player->play(c.cycles);
-        const bool arrived = QTest::qWaitFor(
-            [&] { return player->done() && monitor->rows.size() >= c.rows.size() && recorder->count() >= c.rows.size()
-                      && monitor->store.size() >= c.store.size(); },
-            5000);
-        QTest::qWait(50);
-        EXPECT_TRUE(arrived);
-        EXPECT_EQ(monitor->rows, c.rows);
-        EXPECT_EQ(monitor->store, std::vector<char>(c.store.begin(), c.store.end()));
         std::vector<MidiEvent> thru;
         for (const quint32 row : c.rows)
             thru.push_back(bytesOf(row));
-        EXPECT_EQ(recorder->events(), thru);
-        closePorts();
+        const std::vector<char> store(c.store.begin(), c.store.end());
+        // A period the server skips (an xrun) loses a cycle's events and changes what the cycles
+        // after it mean: such a run tells nothing of the driver, and the case runs again.
+        for (int attempt = 1;; ++attempt) {
+            monitor->rows.clear();
+            monitor->store.clear();
+            recorder->clear();
+            openPorts();
+            const quint64 xrunsBefore = backend->xrunCount();
+            player->play(c.cycles);
+            const bool arrived = QTest::qWaitFor(
+                [&] { return player->done() && monitor->rows.size() >= c.rows.size() && recorder->count() >= c.rows.size()
+                          && monitor->store.size() >= c.store.size(); },
+                5000);
+            QTest::qWait(50);
+            closePorts();
+            const quint64 skipped = backend->xrunCount() - xrunsBefore;
+            const bool same = arrived && monitor->rows == c.rows && monitor->store == store && recorder->events() == thru;
+            if (!same && skipped > 0 && attempt < Attempts)
+                continue;
+            EXPECT_TRUE(arrived) << skipped << " xruns in attempt " << attempt;
+            EXPECT_EQ(monitor->rows, c.rows);
+            EXPECT_EQ(monitor->store, store);
+            EXPECT_EQ(recorder->events(), thru);
+            break;
+        }
     }
     EXPECT_EQ(hub.losses().input, 0u);
-}
-
-// `count` cycles of `notes` notes each.
-std::vector<std::vector<MidiEvent>> noteCycles(size_t count, unsigned char notes)
-{
-    std::vector<std::vector<MidiEvent>> cycles(count);
-    for (auto& cycle : cycles)
-        for (unsigned char note = 0; note < notes; ++note)
-            cycle.push_back({0x90, note, 1});
-    return cycles;
 }
 
 // A copy client's timing: each echo reaches the next client in the cycle and at the frame its
@@ -375,31 +423,53 @@ std::vector<std::vector<MidiEvent>> noteCycles(size_t count, unsigned char notes
 TEST_F(JackDriver, EchoesLeaveAtTheFrameTheirMessagesCameIn)
 {
     openPorts();
-    player->play(noteCycles(20, 8), 7);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->done() && recorder->count() == 160; }, 5000)) << recorder->count();
-    EXPECT_EQ(recorder->frames(), player->frames());
+    constexpr unsigned char NotesPerCycle = 8;
+    const auto cycles = noteCycles(20, NotesPerCycle);
+    std::vector<unsigned> expected;
+    // A period the server skipped may move an echo's cycle for the recorder: such a run is played again.
+    EXPECT_TRUE(succeedsUnlessSkipped([&] { return backend->xrunCount(); }, [&] {
+        recorder->clear();
+        expected.clear();
+        const quint64 xrunsBefore = backend->xrunCount();
+        player->play(cycles, 7);
+        const auto echoed = echoedCycles(cycles, xrunsBefore);
+        if (!echoed)
+            return false;
+        const std::vector<unsigned> played = player->frames();
+        for (const size_t c : *echoed)
+            expected.insert(expected.end(), played.begin() + std::ptrdiff_t(c * NotesPerCycle),
+                            played.begin() + std::ptrdiff_t((c + 1) * NotesPerCycle));
+        return recorder->frames() == expected;
+    }));
+    EXPECT_EQ(recorder->frames(), expected);
 }
 
-// The UI thread takes nothing for two seconds: every echo has gone out meanwhile, and every
-// message is handed on once it runs again.
+// The UI thread takes nothing for two seconds, and until the player is through: every echo has
+// gone out meanwhile, and every message is handed on once it runs again.
 TEST_F(JackDriver, EchoesDoNotWaitForAHangingUiThread)
 {
     openPorts();
+    const auto cycles = noteCycles(50, 10);
     const quint64 xrunsBefore = backend->xrunCount();
-    player->play(noteCycles(50, 10));
-    // Two seconds at least, and until every echo is in or the bound is reached.
+    player->play(cycles);
     const QDeadlineTimer hang(2000);
     const QDeadlineTimer bound(20000);
     while ((!hang.hasExpired() || recorder->count() < 500) && !bound.hasExpired())
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(player->done());
-    // A period the server skipped loses its events inside JACK, a cycle's at most.
-    if (const quint64 skipped = backend->xrunCount() - xrunsBefore; skipped == 0)
-        EXPECT_EQ(recorder->count(), 500u) << "echoes that waited for the UI thread";
-    else
-        EXPECT_GE(recorder->count() + 10 * skipped, 500u) << skipped << " xruns";
+    const auto echoed = echoedCycles(cycles, xrunsBefore);
+    ASSERT_TRUE(echoed) << recorder->count() << " echoed, " << backend->xrunCount() - xrunsBefore
+                        << " xruns: echoes that waited for the UI thread";
     EXPECT_TRUE(monitor->rows.empty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return monitor->rows.size() >= recorder->count(); }, 5000)) << monitor->rows.size();
+    // Each cycle echoed is listed: its message passed the monitor.
+    const std::vector<Rows> rowCycles = rowsOf(cycles);
+    std::optional<std::vector<size_t>> listed;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            listed = wholeCyclesIn(rowCycles, monitor->rows);
+            return listed && std::includes(listed->begin(), listed->end(), echoed->begin(), echoed->end());
+        },
+        5000))
+        << monitor->rows.size() << " rows of " << recorder->count() << " echoed";
 }
 
 TEST_F(JackDriver, OwnPortsAreNeverListed)
@@ -511,19 +581,55 @@ TEST_F(JackDriver, TheProcessThreadAllocatesNothingDuringABurst)
     // The first events tell the thread; the burst after them is counted.
     player->play({{{0xF8}}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->rows.size() == 1 && recorder->count() == 1; }, 5000));
+    monitor->rows.clear();
+    recorder->clear();
+    // 100 notes and a sysex in two pieces a cycle; the velocity tells a cycle from its neighbours.
+    std::vector<std::vector<MidiEvent>> burst(200);
+    std::vector<Rows> rowsOfCycles;
+    std::vector<std::vector<MidiEvent>> echoesOfCycles;
+    for (size_t c = 0; c < burst.size(); ++c) {
+        rowsOfCycles.emplace_back();
+        echoesOfCycles.emplace_back();
+        for (int i = 0; i < 100; ++i) {
+            const auto row = packed({0x90, static_cast<unsigned char>(i), static_cast<unsigned char>(c % 127 + 1)});
+            burst[c].push_back(bytesOf(row));
+            rowsOfCycles.back().push_back(row);
+            echoesOfCycles.back().push_back(bytesOf(row));
+        }
+        burst[c].push_back({0xF0, 0x01, 0x02});
+        burst[c].push_back({0x03, 0xF7});
+    }
     allocationsCounted = 0;
     countingArmed = true;
-    std::vector<std::vector<MidiEvent>> burst(200);
-    for (auto& cycle : burst) {
-        for (int i = 0; i < 100; ++i)
-            cycle.push_back({0x90, static_cast<unsigned char>(i), 1});
-        cycle.push_back({0xF0, 0x01, 0x02});
-        cycle.push_back({0x03, 0xF7});
-    }
-    player->play(burst);
-    const bool arrived = QTest::qWaitFor([&] { return monitor->rows.size() == 20001 && recorder->count() == 20001; }, 10000);
+    // A period the server skipped (an xrun) loses one cycle's events, whole, before the monitor
+    // or between it and the recorder: what came is whole cycles in order, at most one missing
+    // for each xrun, a row's cycle missing from the echoes too. A burst whose losses the xruns
+    // do not account for (a late client may read a buffer half written) is played again, as long
+    // as the server went on skipping.
+    std::optional<size_t> rowCycles, echoCycles;
+    quint64 skipped = 0;
+    const bool accounted = succeedsUnlessSkipped([&] { return backend->xrunCount(); }, [&] {
+        monitor->rows.clear();
+        recorder->clear();
+        const quint64 xrunsBefore = backend->xrunCount();
+        player->play(burst);
+        return QTest::qWaitFor(
+            [&] {
+                rowCycles = missingCycles(rowsOfCycles, monitor->rows);
+                echoCycles = missingCycles(echoesOfCycles, recorder->events());
+                skipped = backend->xrunCount() - xrunsBefore;
+                return player->done() && rowCycles && echoCycles && *rowCycles <= skipped && *echoCycles <= skipped;
+            },
+            10000);
+    }, 3);
     countingArmed = false;
-    EXPECT_TRUE(arrived) << monitor->rows.size() << " rows, " << recorder->count() << " echoed";
+    EXPECT_TRUE(accounted) << monitor->rows.size() << " rows, " << recorder->count() << " echoed, " << skipped
+                           << " xruns; whole cycles missing: " << (rowCycles ? std::to_string(*rowCycles) : "no") << " of the rows, "
+                           << (echoCycles ? std::to_string(*echoCycles) : "no") << " of the echoes";
+    if (rowCycles && echoCycles) {
+        EXPECT_LE(*rowCycles, *echoCycles) << "a message listed was not echoed";
+    }
+    EXPECT_EQ(hub.losses().input, 0u);
     EXPECT_EQ(allocationsCounted.load(), 0);
 }
 

@@ -12,6 +12,7 @@
 #include "tests/support/ErrorBoxRecorder.h"
 #include "tests/support/JackPeers.h"
 #include "tests/support/PrivateJackServerTest.h"
+#include "tests/support/SkippedCycles.h"
 #include "tests/support/TempSettings.h"
 
 #include <QCheckBox>
@@ -22,7 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -104,8 +109,8 @@ TEST_F(MonitorOverJack, SequencedNotesAreListedAndEchoedUnchanged)
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(", ").toStdString();
 }
 
-// The window's thread hangs for two seconds while a player sends: every echo has reached the
-// next client before it runs again, and then every message is listed.
+// The window's thread hangs for two seconds while a player sends, and on until the echoes have
+// come: every echo reaches the next client before it runs again, and then every message is listed.
 TEST_F(MonitorOverJack, AHangingWindowDelaysNoEcho)
 {
     JackEventPlayer player("hang_source");
@@ -129,23 +134,26 @@ TEST_F(MonitorOverJack, AHangingWindowDelaysNoEcho)
     const quint64 xrunsBefore = MIDI->losses().xruns;
     player.play(cycles);
 
-    // The hang lasts two seconds at least, and until every echo is in or the bound is reached.
+    // The hang lasts two seconds at least, and until the player is through and its echoes have
+    // come: whole cycles in order, one missing at most for each period the server skipped (an
+    // xrun loses its events inside JACK, before the monitor or after it).
     const QDeadlineTimer hang(2000);
     const QDeadlineTimer bound(20000);
-    while ((!hang.hasExpired() || recorder.count() < Notes) && !bound.hasExpired())
+    std::optional<std::vector<size_t>> echoed;
+    quint64 skipped = 0;
+    const auto echoesCame = [&] {
+        skipped = MIDI->losses().xruns - xrunsBefore;
+        echoed = wholeCyclesIn(cycles, recorder.events());
+        return player.done() && echoed && cycles.size() - echoed->size() <= skipped;
+    };
+    while ((!hang.hasExpired() || !echoesCame()) && !bound.hasExpired())
         QThread::msleep(10);
-    ASSERT_TRUE(player.done());
-    const size_t echoed = recorder.count();
+    ASSERT_TRUE(echoesCame()) << recorder.count() << " echoed, " << skipped << " xruns: echoes waited for the window";
+    const size_t echoes = recorder.count();
     EXPECT_EQ(form.EventsList->RowCount(), 0);
     // Everything echoed is listed, once the window runs again.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.EventsList->RowCount() >= qsizetype(echoed); }, 10000))
-        << form.EventsList->RowCount() << " rows of " << echoed << " echoed";
-    // A period the server skipped loses its events inside JACK, at most a cycle's each; without
-    // one, every note was echoed during the hang.
-    if (const size_t skipped = MIDI->losses().xruns - xrunsBefore; skipped == 0)
-        EXPECT_EQ(echoed, Notes) << "echoes waited for the window";
-    else
-        EXPECT_GE(echoed + 5 * skipped, Notes) << skipped << " xruns: echoes waited for the window";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.EventsList->RowCount() >= qsizetype(echoes); }, 10000))
+        << form.EventsList->RowCount() << " rows of " << echoes << " echoed";
     form.btnRun->click();
     form.close();
 }
@@ -175,12 +183,19 @@ TEST_F(MonitorOverJack, EveryKindIsListedAndEchoedAsReceived)
             played.push_back(in);
             expected.append(out);
         }
-        source.play({played});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form.EventsList->RowCount() >= qsizetype(played.size()); }, 10000))
-            << "rows listed: " << form.EventsList->RowCount();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dumpedEvents().size() >= expected.size(); }, 10000));
-        EXPECT_EQ(dumpedEvents(), expected) << dumped.toStdString();
-        EXPECT_EQ(form.EventsList->RowCount(), qsizetype(played.size()));
+        // All the messages go in one cycle: a period the server skipped loses all of them, and
+        // they are played again.
+        qsizetype rowsBefore = 0;
+        qsizetype dumpedBefore = 0;
+        ASSERT_TRUE(succeedsUnlessSkipped([] { return MIDI->losses().xruns; }, [&] {
+            rowsBefore = form.EventsList->RowCount();
+            dumpedBefore = dumpedEvents().size();
+            source.play({played});
+            return QTest::qWaitFor([&] { return form.EventsList->RowCount() - rowsBefore >= qsizetype(played.size()); }, 10000)
+                && QTest::qWaitFor([&] { return dumpedEvents().size() - dumpedBefore >= expected.size(); }, 10000);
+        })) << "rows listed: " << form.EventsList->RowCount() << "; dumped: " << dumped.toStdString();
+        EXPECT_EQ(dumpedEvents().mid(dumpedBefore), expected) << dumped.toStdString();
+        EXPECT_EQ(form.EventsList->RowCount() - rowsBefore, qsizetype(played.size()));
         form.btnRun->click();
         form.close();
     }
@@ -202,16 +217,30 @@ TEST_F(MonitorOverJack, ArrivalTimesAreTheFramesTheSourceScheduled)
         TForm1 form;
         form.btnRun->click();
         const MessageStore& rows = form.EventsList->Messages();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rows.Count() >= 9; }, 10000)) << "rows listed: " << rows.Count();
-        EXPECT_GE(rows.TimeAt(0), 0);
-        for (qsizetype ordinal = 1; ordinal < rows.Count(); ++ordinal) {
-            const qint64 delta = rows.TimeAt(ordinal) - rows.TimeAt(ordinal - 1);
-            const bool noteOff = (rows.At(ordinal).Status & 0xF0) == 0x80;
-            const double scheduledUs = (noteOff ? 8000 : 4000) * FrameUs;
-            EXPECT_GE(delta, 0) << "row " << ordinal + 1;
-            // Times are whole microseconds: one period off, rounded, is still within one period.
-            EXPECT_NEAR(double(delta), scheduledUs, PeriodUs + 1) << "row " << ordinal + 1;
-        }
+        // A period the server skipped loses the note in it, and the gap around it is no gap the
+        // source scheduled: the rows that came meanwhile are left, and the next ones judged.
+        QStringList faults;
+        const bool timed = succeedsUnlessSkipped([] { return MIDI->losses().xruns; }, [&] {
+            faults.clear();
+            const qsizetype first = rows.Count();
+            if (!QTest::qWaitFor([&] { return rows.Count() >= first + 9; }, 10000)) {
+                faults.append(QStringLiteral("rows listed: %1").arg(rows.Count()));
+                return false;
+            }
+            if (rows.TimeAt(first) < 0)
+                faults.append(QStringLiteral("row %1 before the start").arg(first + 1));
+            for (qsizetype ordinal = std::max<qsizetype>(first, 1); ordinal < first + 9; ++ordinal) {
+                const qint64 delta = rows.TimeAt(ordinal) - rows.TimeAt(ordinal - 1);
+                const bool noteOff = (rows.At(ordinal).Status & 0xF0) == 0x80;
+                const double scheduledUs = (noteOff ? 8000 : 4000) * FrameUs;
+                // Times are whole microseconds: one period off, rounded, is still within one period.
+                if (delta < 0 || std::abs(double(delta) - scheduledUs) > PeriodUs + 1)
+                    faults.append(QStringLiteral("row %1: %2 us after the row before, %3 scheduled")
+                                      .arg(ordinal + 1).arg(delta).arg(scheduledUs));
+            }
+            return faults.isEmpty();
+        });
+        EXPECT_TRUE(timed) << faults.join("; ").toStdString();
         form.btnRun->click();
         form.close();
     }

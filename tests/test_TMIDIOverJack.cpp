@@ -10,6 +10,7 @@
 #include "tests/support/JackPortBank.h"
 #include "tests/support/MidiRoutingWindow.h"
 #include "tests/support/PrivateJackServerTest.h"
+#include "tests/support/SkippedCycles.h"
 #include "tests/support/WaitFor.h"
 
 #include <QApplication>
@@ -133,14 +134,19 @@ TEST_F(JackEndToEnd, SentMessagesReachAMidiDump)
     const int index = int(outputNames(*devices).indexOf("dump:input"));
     ASSERT_GE(index, 0) << outputNames(*devices).join(", ").toStdString();
 
+    JackXrunCounter xruns("dump-xruns");
+    ASSERT_TRUE(xruns.ready());
+
     MIDI->OutPortIndex = index;
     ASSERT_TRUE(MIDI->OpenOut());
-    MIDI->SendShortMsg(0x92, 0x3C, 0x64);
-    MIDI->SendShortMsg(0xC3, 0x05, 0x00);
     QByteArray printed;
-    EXPECT_TRUE(waitFor([&] {
-        printed += dump->readAll();
-        return printed.contains("c3 05");
+    EXPECT_TRUE(succeedsUnlessSkipped([&] { return xruns.count(); }, [&] {
+        MIDI->SendShortMsg(0x92, 0x3C, 0x64);
+        MIDI->SendShortMsg(0xC3, 0x05, 0x00);
+        return waitFor([&] {
+            printed += dump->readAll();
+            return printed.contains(": 92 3c 64") && printed.contains("c3 05");
+        });
     })) << printed.toStdString();
     EXPECT_TRUE(printed.contains(": 92 3c 64")) << printed.toStdString();
     // A program change is two bytes: nothing follows 05 on its line.
@@ -161,8 +167,10 @@ TEST_F(JackEndToEnd, SystemExclusiveArrivesWholeInSysexData)
         message[i] = static_cast<unsigned char>(i % 128);
     message.front() = 0xF0;
     message.back() = 0xF7;
-    source.play({{message}});
-    EXPECT_TRUE(waitFor([&] { return MIDI->SysexLength == 600; })) << MIDI->SysexLength;
+    EXPECT_TRUE(succeedsUnlessSkipped([] { return MIDI->losses().xruns; }, [&] {
+        source.play({{message}});
+        return waitFor([&] { return MIDI->SysexLength == 600; });
+    })) << MIDI->SysexLength;
     EXPECT_EQ(MIDI->SysexData, TSysexArray(message.begin(), message.end()));
 }
 
@@ -207,8 +215,10 @@ TEST_F(JackEndToEnd, AStoredIndexPastTheEndFailsAndNeverConnectsTheMonitorToItse
     JackPortBank watcher("stale-index-watcher", 0);
     ASSERT_TRUE(watcher.ready());
     for (int note = 60; note < 63; ++note) {
-        source.play({{{0x90, static_cast<unsigned char>(note), 0x40}}});
-        ASSERT_TRUE(waitFor([&] { return listed == note - 59; })) << listed;
+        ASSERT_TRUE(succeedsUnlessSkipped([] { return MIDI->losses().xruns; }, [&] {
+            source.play({{{0x90, static_cast<unsigned char>(note), 0x40}}});
+            return waitFor([&] { return listed == note - 59; });
+        })) << listed;
     }
     QTest::qWait(300);
     EXPECT_EQ(listed, 3) << "messages came round again";

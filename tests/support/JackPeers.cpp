@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// JACK clients of a test's own, in its process: one plays scripted events, cycle by cycle, the
-// other records what reaches it.
+// JACK clients of a test's own, in its process: one plays scripted events, cycle by cycle, one
+// records what reaches it, one counts the periods the server skips.
 #include "tests/support/JackPeers.h"
 
 #include <jack/jack.h>
@@ -138,5 +138,26 @@ int JackEventRecorder::process(unsigned frames, void* self)
             recorder->m_frames.push_back(first + event.time);
         }
     }
+    return 0;
+}
+
+JackXrunCounter::JackXrunCounter(const char* name)
+{
+    m_client = jack_client_open(name, JackNoStartServer, nullptr);
+    if (!m_client)
+        return;
+    jack_set_xrun_callback(m_client, &JackXrunCounter::xrun, this);
+    m_ready = jack_activate(m_client) == 0;
+}
+
+JackXrunCounter::~JackXrunCounter()
+{
+    if (m_client)
+        jack_client_close(m_client);
+}
+
+int JackXrunCounter::xrun(void* self)
+{
+    static_cast<JackXrunCounter*>(self)->m_count.fetch_add(1);
     return 0;
 }

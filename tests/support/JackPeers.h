@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// JACK clients of a test's own, in its process: one plays scripted events, cycle by cycle, the
-// other records what reaches it.
+// JACK clients of a test's own, in its process: one plays scripted events, cycle by cycle, one
+// records what reaches it, one counts the periods the server skips.
 #pragma once
 
 #include <QString>
@@ -72,4 +72,24 @@ private:
     mutable std::mutex m_mutex; // a test's client: it may wait, the monitor's may not
     std::vector<MidiEvent> m_events;
     std::vector<unsigned> m_frames;
+};
+
+// Hears of the periods the server skips (xruns), as every client does: a witness for a test whose
+// monitor has no input open to count them.
+class JackXrunCounter {
+public:
+    explicit JackXrunCounter(const char* name);
+    ~JackXrunCounter();
+    JackXrunCounter(const JackXrunCounter&) = delete;
+    JackXrunCounter& operator=(const JackXrunCounter&) = delete;
+
+    bool ready() const { return m_ready; }
+    unsigned long long count() const { return m_count.load(); }
+
+private:
+    static int xrun(void* self);
+
+    jack_client_t* m_client = nullptr;
+    bool m_ready = false;
+    std::atomic<unsigned long long> m_count{0};
 };
