@@ -1,22 +1,51 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The sysex store as a save of the whole list takes it: its bytes, and each message with when it came.
+// The sysex store as a save of the whole list reads it: by offset, as long as it was when the save began.
 #include "monitor/StoredSysex.h"
 
+#include "midi/DI_ZAVI_Vurezed.h"
 #include "midi/SysexStore.h"
-#include "sysex/SysexIndex.h"
 
-SysexSnapshot TakeStoredSysex(const SysexStore& store)
-{
-    SysexSnapshot snapshot;
-    snapshot.bytes = QByteArray(store.byteCount(), Qt::Uninitialized);
-    store.read(0, store.byteCount(), snapshot.bytes.data());
-    SysexIndex index;
-    index.extend(snapshot.bytes.constData(), snapshot.bytes.size(), store.cuts());
-    snapshot.messages.reserve(size_t(index.messageCount()));
-    for (qsizetype message = 0; message < index.messageCount(); ++message) {
-        const qsizetype offset = index.offsetOf(message);
-        snapshot.messages.push_back({offset, index.lengthOf(message), store.lineTimeAt(offset), index.isComplete(message)});
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+class StoredSysex : public SysexSource {
+public:
+    explicit StoredSysex(TMIDI* midi)
+        : m_midi(midi)
+        , m_length(midi->sysexStore().byteCount())
+        , m_clears(midi->sysexStore().clearCount())
+    {
     }
-    snapshot.clockStartUs = store.clockStartAt(0);
-    return snapshot;
+
+    qsizetype length() const override { return m_length; }
+    // The port object goes with its store when the ports are switched.
+    bool intact() const override { return m_midi && store().clearCount() == m_clears; }
+    const char* piece(qsizetype offset, qsizetype& count) const override { return store().piece(offset, count); }
+    qsizetype cutAfter(qsizetype offset) const override
+    {
+        const std::vector<qsizetype>& cuts = store().cuts();
+        const auto cut = std::upper_bound(cuts.begin(), cuts.end(), offset);
+        return cut == cuts.end() ? m_length : std::min(*cut, m_length);
+    }
+    qint64 lineTimeAt(qsizetype offset) const override { return store().lineTimeAt(offset); }
+    qint64 clockStartUs() const override { return store().clockStartAt(0); }
+
+private:
+    const SysexStore& store() const { return m_midi->sysexStore(); }
+
+    QPointer<TMIDI> m_midi;
+    qsizetype m_length;
+    quint64 m_clears;
+};
+
+} // namespace
+
+std::unique_ptr<SysexSource> ReadStoredSysex(TMIDI* midi)
+{
+    if (!midi)
+        return nullptr;
+    return std::make_unique<StoredSysex>(midi);
 }

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The sysex store as a save of the whole list takes it: its bytes, and each message with when it came.
+// The sysex store as a save of the whole list reads it: by offset, as long as it was when the save began.
 #pragma once
 
-#include "eventlist/SysexSnapshot.h"
+#include "eventlist/SysexSource.h"
 
-class SysexStore;
+#include <memory>
 
-SysexSnapshot TakeStoredSysex(const SysexStore& store);
+class TMIDI;
+
+// A reader of `midi`'s store, or none without a port object.
+std::unique_ptr<SysexSource> ReadStoredSysex(TMIDI* midi);
