@@ -111,7 +111,7 @@ TForm1::TForm1(QWidget* parent)
     ApplyFormHints(this);
     AddSysexAccess(this, StatusBar1);
     AddListSaving(this, EventsList);
-    EventsList->setSysexSource([] { return ReadStoredSysex(MIDI); });
+    EventsList->setSysexSource([] { return MIDI ? ReadStoredSysex(MIDI->sysexStore(), MIDI) : nullptr; });
     m_lostCount = new LostCountField([] { return MIDI ? MIDI->losses() : DeliveryLosses{}; });
     StatusBar1->addPermanentWidget(m_lostCount);
     m_portNameNotice = new PortNameNotice([this](qint32 in, qint32 out) { switchPorts(in, out); });

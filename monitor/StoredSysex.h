@@ -6,7 +6,8 @@
 
 #include <memory>
 
-class TMIDI;
+class QObject;
+class SysexStore;
 
-// A reader of `midi`'s store, or none without a port object.
-std::unique_ptr<SysexSource> ReadStoredSysex(TMIDI* midi);
+// A reader of `store`, which goes with `owner` (the port object goes when the ports are switched).
+std::unique_ptr<SysexSource> ReadStoredSysex(const SysexStore& store, const QObject* owner);
