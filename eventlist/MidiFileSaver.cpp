@@ -41,8 +41,9 @@ bool Undefined(quint8 Status)
 // Where the track's length stands in the file: after the file's header and the track's name.
 constexpr qint64 TrackLengthAt = 18;
 
-// Ahead of a sysex message written piece by piece: its bytes go in the file straight from the store.
-constexpr qsizetype SysexPiece = 64 * 1024;
+// The most the save holds before it writes to the file, and the longest piece of the store it reads
+// at once between looks at the progress.
+constexpr qsizetype HeldBytes = 64 * 1024;
 
 } // namespace
 
@@ -93,10 +94,14 @@ bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, Mi
 {
     SaveRun run(list, SaveRun::Order::OldestFirst, path, owner);
     const std::unique_ptr<SysexSource> sysex = run.everything() ? list.openSysex() : nullptr;
-    if (sysex) {
+    const bool anySysex = sysex && sysex->length() > 0;
+    std::optional<SysexMessages> stored;
+    if (anySysex) {
+        stored.emplace(*sysex);
         // The progress counts a row as one and a sysex message as its bytes.
         run.addItems(sysex->length());
-        run.alsoNeeds([&sysex] { return sysex->intact(); },
+        // Once the last stored message is in the file the store is no longer read.
+        run.alsoNeeds([&] { return stored->atEnd() || sysex->intact(); },
                       QStringLiteral("the sysex store was cleared while it was being saved"));
     }
     if (!run.open(QStringLiteral("Save As MIDI File"), QStringLiteral("Saving the MIDI file..."), progressDelayMs))
@@ -124,7 +129,6 @@ bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, Mi
     // with no sysex kept from before it. Every time is on one line, so runs and sysex keep their order.
     const MessageStore& rows = list.Messages();
     const qsizetype firstRow = run.firstOrdinal();
-    const bool anySysex = sysex && sysex->length() > 0;
     qint64 originUs = firstRow >= 0 ? rows.ClockStartAt(firstRow) : anySysex ? sysex->clockStartUs() : 0;
     if (anySysex)
         originUs = std::min(originUs, sysex->clockStartUs());
@@ -148,22 +152,17 @@ bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, Mi
         putTime(timeUs);
         held.append(char(0xF0));
         appendVariable(held, quint32(message.length - 1));
-        if (!handOn())
-            return false;
-        trackLength += message.length - 1;
         for (qsizetype at = message.offset + 1, end = message.offset + message.length; at < end;) {
             // Read again after each step: the step may have let the store be emptied.
-            qsizetype count = std::min(end - at, SysexPiece);
+            qsizetype count = std::min(end - at, HeldBytes);
             const char* bytes = sysex->piece(at, count);
-            if (!run.write(bytes, count) || !run.step(count))
+            held.append(bytes, count);
+            if ((held.size() >= HeldBytes && !handOn()) || !run.step(count))
                 return false;
             at += count;
         }
         return run.step(1);
     };
-    std::optional<SysexMessages> stored;
-    if (anySysex)
-        stored.emplace(*sysex);
     // Puts the sysex messages not put yet that came no later than `timeUs`; false when the save stopped.
     const auto putSysexUntil = [&](qint64 timeUs) {
         while (stored && !stored->atEnd() && stored->nextTimeUs() <= timeUs) {
