@@ -4,12 +4,13 @@
 
 #include "eventlist/MessageStore.h"
 #include "eventlist/RowSelection.h"
-#include "eventlist/SysexSnapshot.h"
+#include "eventlist/SysexSource.h"
 
 #include <QAbstractScrollArea>
 #include <QList>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 class ColumnCaptionModel;
@@ -67,10 +68,10 @@ public:
     const RowSelection& Selected() const { return Selection; }
     // Counts the Clears, so that accessible cells of earlier rows know they are gone.
     quint64 Generation() const { return ClearCount; }
-    // The stored sysex that a MIDI file of the whole list holds besides its rows: `take` gives it
-    // as it is when the save begins. None until the window hands one in.
-    void setSysexSource(std::function<SysexSnapshot()> take) { m_takeSysex = std::move(take); }
-    SysexSnapshot takeSysex() const { return m_takeSysex ? m_takeSysex() : SysexSnapshot{}; }
+    // The stored sysex that a MIDI file of the whole list holds besides its rows: `open` gives a
+    // reader of it as it is when the save begins. None until the window hands one in.
+    void setSysexSource(std::function<std::unique_ptr<SysexSource>()> open) { m_openSysex = std::move(open); }
+    std::unique_ptr<SysexSource> openSysex() const { return m_openSysex ? m_openSysex() : nullptr; }
     // New rows reach the screen on `beat` while its beats run; without one, at the end of the pass
     // that brought them.
     void followBeat(const UiBeat* beat);
@@ -132,6 +133,6 @@ private:
     qsizetype m_shownRows = -1;
     // Set while an insert moves the scroll bar to keep the rows being read in place: their pixels stay.
     bool m_keepingPlace = false;
-    std::function<SysexSnapshot()> m_takeSysex;
+    std::function<std::unique_ptr<SysexSource>()> m_openSysex;
     const UiBeat* m_beat = nullptr;
 };

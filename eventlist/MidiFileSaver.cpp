@@ -5,12 +5,15 @@
 #include "devices/MidiMessageLength.h"
 #include "eventlist/EventList.h"
 #include "eventlist/SaveRun.h"
+#include "eventlist/SysexMessages.h"
 
 #include <QLocale>
 #include <QMessageBox>
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -35,23 +38,12 @@ bool Undefined(quint8 Status)
     return Status == 0xF4 || Status == 0xF5 || Status == 0xF9 || Status == 0xFD;
 }
 
-// One message of the file: its time on the time line and the event's bytes after the delta time.
-struct Timed {
-    qint64 timeUs;
-    QByteArray event;
-};
+// Where the track's length stands in the file: after the file's header and the track's name.
+constexpr qint64 TrackLengthAt = 18;
 
-// A complete message F0 ... F7 as a file's sysex event; empty for any other.
-QByteArray SysexEvent(const SysexSnapshot& sysex, const SysexSnapshot::Message& message)
-{
-    const char* bytes = sysex.bytes.constData() + message.offset;
-    if (!message.complete || !MidiFileHoldsSysex(message.length) || quint8(bytes[0]) != 0xF0)
-        return {};
-    QByteArray event(1, char(0xF0));
-    appendVariable(event, quint32(message.length - 1));
-    event.append(bytes + 1, message.length - 1);
-    return event;
-}
+// The most the save holds before it writes to the file, and the longest piece of the store it reads
+// at once between looks at the progress.
+constexpr qsizetype HeldBytes = 64 * 1024;
 
 } // namespace
 
@@ -101,65 +93,107 @@ QString MidiFileSummaryText(const MidiFileCounts& counts)
 bool SaveMidiFile(const EventList& list, const QString& path, QWidget* owner, MidiFileCounts* counts, int progressDelayMs)
 {
     SaveRun run(list, SaveRun::Order::OldestFirst, path, owner);
-    const SysexSnapshot sysex = run.everything() ? list.takeSysex() : SysexSnapshot{};
-    run.addItems(qsizetype(sysex.messages.size()));
+    const std::unique_ptr<SysexSource> sysex = run.everything() ? list.openSysex() : nullptr;
+    const bool anySysex = sysex && sysex->length() > 0;
+    std::optional<SysexMessages> stored;
+    if (anySysex) {
+        stored.emplace(*sysex);
+        // The progress counts a row as one and a sysex message as its bytes.
+        run.addItems(sysex->length());
+        // Once the last stored message is in the file the store is no longer read.
+        run.alsoNeeds([&] { return stored->atEnd() || sysex->intact(); },
+                      QStringLiteral("the sysex store was cleared while it was being saved"));
+    }
     if (!run.open(QStringLiteral("Save As MIDI File"), QStringLiteral("Saving the MIDI file..."), progressDelayMs))
         return false;
 
-    QByteArray track;
+    // The file is written as it goes: the track's length is filled in at the end.
+    QByteArray held("MThd", 4);
+    appendBigEndian(held, 6, 4);
+    appendBigEndian(held, 0, 2); // one track
+    appendBigEndian(held, 1, 2);
+    appendBigEndian(held, MidiFileTicksPerQuarter, 2);
+    held.append("MTrk\0\0\0\0", 8);
+    qint64 trackLength = -TrackLengthAt - 4;
+    const auto handOn = [&] {
+        trackLength += held.size();
+        const bool written = run.write(held);
+        held.clear();
+        return written;
+    };
     // The tempo the ticks are counted in.
-    track.append("\x00\xFF\x51\x03", 4);
-    appendBigEndian(track, MidiFileTempoUs, 3);
+    held.append("\x00\xFF\x51\x03", 4);
+    appendBigEndian(held, MidiFileTempoUs, 3);
     MidiFileCounts written;
     // The file starts where the clock started for the first of what it holds: at Run, or at Clear
     // with no sysex kept from before it. Every time is on one line, so runs and sysex keep their order.
     const MessageStore& rows = list.Messages();
     const qsizetype firstRow = run.firstOrdinal();
-    qint64 originUs = firstRow >= 0 ? rows.ClockStartAt(firstRow) : sysex.clockStartUs;
-    if (!sysex.messages.empty())
-        originUs = std::min(originUs, sysex.clockStartUs);
+    qint64 originUs = firstRow >= 0 ? rows.ClockStartAt(firstRow) : anySysex ? sysex->clockStartUs() : 0;
+    if (anySysex)
+        originUs = std::min(originUs, sysex->clockStartUs());
     qint64 lastTick = 0;
-    const auto put = [&](const Timed& message) {
-        if (message.event.isEmpty()) {
-            ++written.leftOut;
-            return;
-        }
-        // Rounded to the nearest tick; never before the message ahead of it, as a file cannot go back.
-        const qint64 tick = std::max(lastTick, (message.timeUs - originUs + MidiFileTickUs / 2) / MidiFileTickUs);
-        track.append(MidiFileDelta(tick - lastTick));
+    // Puts the delta time of a message at `timeUs`, and counts the message as written. Rounded to the
+    // nearest tick; never before the message ahead of it, as a file cannot go back.
+    const auto putTime = [&](qint64 timeUs) {
+        const qint64 tick = std::max(lastTick, (timeUs - originUs + MidiFileTickUs / 2) / MidiFileTickUs);
+        held.append(MidiFileDelta(tick - lastTick));
         lastTick = tick;
-        track.append(message.event);
         ++written.written;
     };
 
-    auto nextSysex = sysex.messages.begin();
-    // Puts the sysex messages not put yet that came no later than `timeUs`; answers how many.
+    // A complete message F0 ... F7 goes in as a file's sysex event, its bytes read from the store a
+    // piece at a time between looks at the progress; any other is left out. False when the save stopped.
+    const auto putSysex = [&](qint64 timeUs, const SysexMessages::Message& message) {
+        if (!message.complete || !MidiFileHoldsSysex(message.length)) {
+            ++written.leftOut;
+            return run.step(message.length);
+        }
+        putTime(timeUs);
+        held.append(char(0xF0));
+        appendVariable(held, quint32(message.length - 1));
+        for (qsizetype at = message.offset + 1, end = message.offset + message.length; at < end;) {
+            // Read again after each step: the step may have let the store be emptied.
+            qsizetype count = std::min(end - at, HeldBytes);
+            const char* bytes = sysex->piece(at, count);
+            held.append(bytes, count);
+            if ((held.size() >= HeldBytes && !handOn()) || !run.step(count))
+                return false;
+            at += count;
+        }
+        return run.step(1);
+    };
+    // Puts the sysex messages not put yet that came no later than `timeUs`; false when the save stopped.
     const auto putSysexUntil = [&](qint64 timeUs) {
-        qsizetype putCount = 0;
-        for (; nextSysex != sysex.messages.end() && nextSysex->lineTimeUs <= timeUs; ++nextSysex, ++putCount)
-            put({nextSysex->lineTimeUs, SysexEvent(sysex, *nextSysex)});
-        return putCount;
+        while (stored && !stored->atEnd() && stored->nextTimeUs() <= timeUs) {
+            const qint64 messageUs = stored->nextTimeUs();
+            if (!putSysex(messageUs, stored->take()))
+                return false;
+        }
+        return true;
     };
     const bool allRows = run.forEachRow([&](qsizetype ordinal) {
         const qint64 timeUs = rows.LineTimeAt(ordinal);
-        const qsizetype sysexPut = putSysexUntil(timeUs);
+        if (!putSysexUntil(timeUs))
+            return qsizetype(0);
         const StoredMessage message = rows.At(ordinal);
-        put({timeUs, MidiFileEvent(message.Status, message.Data1, message.Data2)});
-        return sysexPut + 1;
-    });
-    if (!allRows)
+        const QByteArray event = MidiFileEvent(message.Status, message.Data1, message.Data2);
+        if (event.isEmpty()) {
+            ++written.leftOut;
+        } else {
+            putTime(timeUs);
+            held.append(event);
+        }
+        return qsizetype(1);
+    }, handOn);
+    if (!allRows || !putSysexUntil(std::numeric_limits<qint64>::max()))
         return false;
-    putSysexUntil(std::numeric_limits<qint64>::max());
-    track.append("\x00\xFF\x2F\x00", 4);
-
-    QByteArray header("MThd", 4);
-    appendBigEndian(header, 6, 4);
-    appendBigEndian(header, 0, 2); // one track
-    appendBigEndian(header, 1, 2);
-    appendBigEndian(header, MidiFileTicksPerQuarter, 2);
-    header.append("MTrk", 4);
-    appendBigEndian(header, quint32(track.size()), 4);
-    if (!run.write(header) || !run.write(track) || !run.commit())
+    held.append("\x00\xFF\x2F\x00", 4);
+    if (!handOn())
+        return false;
+    QByteArray length;
+    appendBigEndian(length, quint32(trackLength), 4);
+    if (!run.writeAt(TrackLengthAt, length) || !run.commit())
         return false;
     if (counts)
         *counts = written;

@@ -14,6 +14,9 @@ namespace {
 
 // Work between two looks at the event loop: short enough that input never piles up.
 constexpr qint64 SliceMs = 20;
+// Rows or bytes between two reads of the clock: a row costs little, a byte far less.
+constexpr qsizetype StepsBetweenLooks = 1024;
+constexpr qsizetype ItemsBetweenLooks = 64 * 1024;
 
 } // namespace
 
@@ -45,24 +48,46 @@ bool SaveRun::open(const QString& title, const QString& label, int progressDelay
     if (!m_file.open(QIODevice::WriteOnly))
         return fail(WriteFailureReason(m_file));
     m_progress.emplace(label, title, m_owner, progressDelayMs);
+    m_slice.start();
     return true;
+}
+
+void SaveRun::alsoNeeds(std::function<bool()> intact, const QString& reason)
+{
+    m_intact = std::move(intact);
+    m_notIntactReason = reason;
 }
 
 bool SaveRun::forEachRow(const std::function<qsizetype(qsizetype ordinal)>& writeRow,
                          const std::function<bool()>& handOn)
 {
-    m_slice.start();
+    m_handOn = handOn;
     for (const OrdinalRange& range : m_ranges) {
         const qsizetype rows = range.Last - range.First + 1;
-        for (qsizetype row = 0; row < rows; ++row) {
-            m_done += writeRow(m_order == Order::NewestFirst ? range.Last - row : range.First + row);
-            if ((m_done & 1023) != 0 || m_slice.elapsed() < SliceMs)
-                continue;
-            if ((handOn && !handOn()) || !lookAround())
+        for (qsizetype row = 0; row < rows; ++row)
+            if (!step(writeRow(m_order == Order::NewestFirst ? range.Last - row : range.First + row)))
                 return false;
-            m_slice.restart();
-        }
     }
+    return !m_stopped;
+}
+
+bool SaveRun::step(qsizetype items)
+{
+    if (m_stopped)
+        return false;
+    m_done += items;
+    m_itemsSinceLook += items;
+    if (++m_steps < StepsBetweenLooks && m_itemsSinceLook < ItemsBetweenLooks)
+        return true;
+    m_steps = 0;
+    m_itemsSinceLook = 0;
+    if (m_slice.elapsed() < SliceMs)
+        return true;
+    if ((m_handOn && !m_handOn()) || !lookAround()) {
+        m_stopped = true;
+        return false;
+    }
+    m_slice.restart();
     return true;
 }
 
@@ -79,12 +104,24 @@ bool SaveRun::lookAround()
     }
     if (!m_list || m_list->Generation() != m_generation)
         return fail(QStringLiteral("the list was cleared while it was being saved"));
+    if (m_intact && !m_intact())
+        return fail(m_notIntactReason);
     return true;
 }
 
 bool SaveRun::write(const QByteArray& bytes)
 {
-    return WriteWhole(m_file, bytes) || fail(WriteFailureReason(m_file));
+    return write(bytes.constData(), bytes.size());
+}
+
+bool SaveRun::write(const char* bytes, qsizetype count)
+{
+    return m_file.write(bytes, count) == count || fail(WriteFailureReason(m_file));
+}
+
+bool SaveRun::writeAt(qint64 position, const QByteArray& bytes)
+{
+    return (m_file.seek(position) || fail(WriteFailureReason(m_file))) && write(bytes);
 }
 
 bool SaveRun::commit()
@@ -94,6 +131,7 @@ bool SaveRun::commit()
 
 bool SaveRun::fail(const QString& reason)
 {
+    m_stopped = true;
     // Closed for good first: still due or open, the progress would show over the box and take its input.
     if (m_progress)
         m_progress->cancel();

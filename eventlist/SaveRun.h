@@ -31,6 +31,8 @@ public:
     qsizetype firstOrdinal() const;
     // `count` items the saver writes besides the rows, for the progress shown.
     void addItems(qsizetype count) { m_total += count; }
+    // The save also stops, with `reason`, once `intact` answers false: what it reads besides the list is gone.
+    void alsoNeeds(std::function<bool()> intact, const QString& reason);
 
     // Opens the file, and the progress dialog `title` saying `label` after `progressDelayMs`; false,
     // after a box owned by the owner tells why, when the file cannot be opened.
@@ -38,10 +40,17 @@ public:
     // Hands each row's ordinal to `writeRow`, which answers how many items it wrote. Now and then,
     // once `handOn` has written out what is held, shows the progress and lets what waits be handled.
     // False when the save stopped: `handOn` failed, the user cancelled, or the list was cleared.
+    // `writeRow` may itself count items with step(); its answer is counted after it.
     bool forEachRow(const std::function<qsizetype(qsizetype ordinal)>& writeRow,
                     const std::function<bool()>& handOn = {});
+    // Counts `items` written, and now and then does what forEachRow does between rows; false when
+    // the save stopped, then and on every later call.
+    bool step(qsizetype items);
     // Writes all of `bytes`; false, after telling why, when they could not be.
     bool write(const QByteArray& bytes);
+    bool write(const char* bytes, qsizetype count);
+    // Writes `bytes` over what the file holds from `position` on, and goes on from after them.
+    bool writeAt(qint64 position, const QByteArray& bytes);
     // Puts the file in place of the earlier one; false, after telling why, when it could not.
     bool commit();
 
@@ -63,4 +72,11 @@ private:
     // Made once the file is open, so that it never shows over a box that says the file could not be.
     std::optional<SaveProgress> m_progress;
     QElapsedTimer m_slice;
+    // Counted since the last look around: the clock is read only now and then.
+    qsizetype m_steps = 0;
+    qsizetype m_itemsSinceLook = 0;
+    std::function<bool()> m_handOn;
+    std::function<bool()> m_intact;
+    QString m_notIntactReason;
+    bool m_stopped = false;
 };

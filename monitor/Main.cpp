@@ -111,7 +111,7 @@ TForm1::TForm1(QWidget* parent)
     ApplyFormHints(this);
     AddSysexAccess(this, StatusBar1);
     AddListSaving(this, EventsList);
-    EventsList->setSysexSource([] { return MIDI ? TakeStoredSysex(MIDI->sysexStore()) : SysexSnapshot{}; });
+    EventsList->setSysexSource([] { return MIDI ? ReadStoredSysex(MIDI->sysexStore(), MIDI) : nullptr; });
     m_lostCount = new LostCountField([] { return MIDI ? MIDI->losses() : DeliveryLosses{}; }, MIDI ? &MIDI->Beat() : nullptr);
     EventsList->followBeat(MIDI ? &MIDI->Beat() : nullptr);
     StatusBar1->addPermanentWidget(m_lostCount);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the event list: the file's bytes in both formats, the same texts as Copy, a snapshot of
 // the rows while more arrive, cancelling, a list cleared meanwhile, and failures that leave nothing
-// behind; the MIDI file type.
+// behind; the MIDI file type; a large stored sysex saved through the same steps as the rows.
 #include "eventlist/EventList.h"
 #include "eventlist/ListSaver.h"
 #include "eventlist/MidiFileSaver.h"
@@ -19,16 +19,22 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 #include <unistd.h>
 
 void PrintTo(const QString& text, std::ostream* out)
@@ -72,6 +78,63 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
+
+// A sysex store of `messages` complete messages of `length` bytes each, read in pieces no longer
+// than the store's blocks; each read takes a moment, as a large store's pages do, so that the save
+// looks at its progress while it reads.
+class SlowSysexStore : public SysexSource {
+public:
+    static constexpr qsizetype PieceSize = 64 * 1024;
+
+    SlowSysexStore(int messages, qsizetype length, qint64 timeUs) : m_timeUs(timeUs)
+    {
+        for (int message = 0; message < messages; ++message) {
+            m_bytes.push_back(char(0xF0));
+            for (qsizetype i = 2; i < length; ++i)
+                m_bytes.push_back(char((message + i) % 128));
+            m_bytes.push_back(char(0xF7));
+        }
+    }
+
+    qsizetype length() const override { return qsizetype(m_bytes.size()); }
+    bool intact() const override { return !m_cleared; }
+    const char* piece(qsizetype offset, qsizetype& count) const override
+    {
+        usleep(1000);
+        count = std::min({count, PieceSize - offset % PieceSize, length() - offset});
+        m_readUpTo = std::max(m_readUpTo, offset + count);
+        return m_bytes.data() + offset;
+    }
+    qsizetype cutAfter(qsizetype) const override { return length(); }
+    qint64 lineTimeAt(qsizetype) const override { return m_timeUs; }
+    qint64 clockStartUs() const override { return m_timeUs; }
+
+    void clear() { m_cleared = true; }
+    QByteArray message(int message, qsizetype length) const { return {m_bytes.data() + message * length, length}; }
+    qsizetype readUpTo() const { return m_readUpTo; }
+
+private:
+    std::vector<char> m_bytes;
+    qint64 m_timeUs;
+    bool m_cleared = false;
+    mutable qsizetype m_readUpTo = 0;
+};
+
+// Hands a save a store that outlives it, so that the test still reads what the save read.
+class BorrowedSysex : public SysexSource {
+public:
+    explicit BorrowedSysex(const SysexSource& store) : m_store(store) {}
+
+    qsizetype length() const override { return m_store.length(); }
+    bool intact() const override { return m_store.intact(); }
+    const char* piece(qsizetype offset, qsizetype& count) const override { return m_store.piece(offset, count); }
+    qsizetype cutAfter(qsizetype offset) const override { return m_store.cutAfter(offset); }
+    qint64 lineTimeAt(qsizetype offset) const override { return m_store.lineTimeAt(offset); }
+    qint64 clockStartUs() const override { return m_store.clockStartUs(); }
+
+private:
+    const SysexSource& m_store;
+};
 
 QStringList entriesOf(const QString& folder)
 {
@@ -352,6 +415,88 @@ TEST_F(ListSaverTest, TheDialogSuggestsANameWithDateAndTimeInTheFolderOfTheLastS
     EXPECT_EQ(folders.mid(1), (QStringList{folder.path(), folder.filePath("elsewhere")}));
     EXPECT_EQ(ReadTextSetting(SaveFolderValueName), folder.path());
     EXPECT_TRUE(QFile::exists(folder.filePath("elsewhere/second.txt")));
+}
+
+class StoredSysexSave : public ListSaverTest {
+protected:
+    static constexpr int Messages = 4;
+    static constexpr qsizetype Length = qsizetype(1) << 20;
+
+    StoredSysexSave()
+    {
+        list->setSysexSource([this] {
+            return std::make_unique<SlowSysexStore>(Messages, Length, list->Messages().LineTimeAt(list->RowCount() - 1) + 1000);
+        });
+    }
+};
+
+TEST_F(StoredSysexSave, EveryStoredMessageGoesInWholeAfterTheRowsAndTheTrackLengthIsFilledIn)
+{
+    MidiFileCounts counts;
+    ASSERT_TRUE(SaveMidiFile(*list, folder.filePath("dump.mid"), &window, &counts, 0));
+
+    const QByteArray file = readFile(folder.filePath("dump.mid"));
+    const SlowSysexStore store(Messages, Length, 0);
+    EXPECT_EQ(counts.written, 2 + Messages);
+    EXPECT_EQ(counts.leftOut, 1);
+    // The track's length, filled in once its end was written.
+    EXPECT_EQ(qFromBigEndian<quint32>(file.constData() + 18), quint32(file.size() - 22));
+    qsizetype after = 22;
+    for (int message = 0; message < Messages; ++message) {
+        // F0, the length after it as a variable-length quantity, and the bytes after F0 as stored.
+        const QByteArray event = QByteArray("\xF0\xBF\xFF\x7F", 4) + store.message(message, Length).mid(1);
+        const qsizetype at = file.indexOf(event, after);
+        EXPECT_GT(at, after) << message;
+        after = at;
+    }
+    EXPECT_TRUE(file.endsWith(QByteArray("\x00\xFF\x2F\x00", 4)));
+}
+
+// Pressed Cancel, or a store emptied, while the sysex is being written stops the save there.
+TEST_F(StoredSysexSave, ProgressMovesThroughTheSysexAndCancelOrAClearedStoreStopsIt)
+{
+    std::optional<SlowSysexStore> store;
+    list->setSysexSource([&] {
+        store.emplace(Messages, Length, list->Messages().LineTimeAt(list->RowCount() - 1) + 1000);
+        return std::make_unique<BorrowedSysex>(*store);
+    });
+    const struct {
+        const char* what;
+        std::function<void(QProgressDialog*)> stop;
+        QStringList told;
+    } cases[] = {
+        {"Cancel", [](QProgressDialog* progress) { progress->findChild<QPushButton*>()->click(); }, {}},
+        {"cleared", [&](QProgressDialog*) { store->clear(); },
+         {"Cannot save \"" + folder.filePath("dump.mid") + "\": the sysex store was cleared while it was being saved"}},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        QList<int> shown;
+        auto* poll = new QTimer(&window);
+        QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+            auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (!progress || !progress->isVisible() || !store || store->readUpTo() == 0)
+                return;
+            if (shown.isEmpty() || shown.last() != progress->value())
+                shown.append(progress->value());
+            // Past the rows and at least two steps into the sysex.
+            if (shown.size() < 2)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            c.stop(progress);
+        });
+        poll->start(0);
+
+        EXPECT_FALSE(SaveMidiFile(*list, folder.filePath("dump.mid"), &window, nullptr, 0)) << c.what;
+
+        ASSERT_EQ(shown.size(), 2) << c.what;
+        EXPECT_GT(shown.first(), 0) << c.what;
+        EXPECT_LT(shown.last(), 1000) << c.what;
+        EXPECT_LT(store->readUpTo(), store->length()) << c.what << ": stopped in the sysex";
+        EXPECT_EQ(entriesOf(folder.path()), QStringList{}) << c.what;
+        EXPECT_EQ(boxes.texts(), c.told) << c.what;
+    }
 }
 
 } // namespace

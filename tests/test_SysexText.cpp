@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Finding system-exclusive messages in the store as it grows, and the texts that show them.
+// Finding system-exclusive messages in the store as it grows, and as a save reads it; the texts
+// that show them.
+#include "eventlist/SysexMessages.h"
 #include "sysex/SysexIndex.h"
 #include "sysex/SysexText.h"
 
@@ -7,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -44,6 +47,7 @@ const IndexCase IndexCases[] = {
     {"stray bytes between messages", QByteArray::fromHex("f001f70203f002f7"), {}, {{0, 3, Whole}, {3, 2, Open}, {5, 3, Whole}}},
     {"a store that starts inside a message", QByteArray::fromHex("0203f7f001f7"), {}, {{0, 3, Open}, {3, 3, Whole}}},
     {"an empty store", QByteArray(), {}, {}},
+    {"a lone F7 is a message of its own", QByteArray::fromHex("f7f001f7"), {}, {{0, 1, Open}, {1, 3, Whole}}},
     {"a loss cuts the message it hit", QByteArray::fromHex("f0410102f04202f7"), {4}, {{0, 4, Cut}, {4, 4, Whole}}},
     {"a cut as the last thing in the store", QByteArray::fromHex("f001f7f0410102"), {7}, {{0, 3, Whole}, {3, 4, Cut}}},
     // What follows a cut is a message of its own, even without its F0.
@@ -62,6 +66,56 @@ TEST(SysexIndex, FindsTheMessagesWhicheverWayTheBytesArrive)
             EXPECT_EQ(messagesOf(index), c.expected) << c.what << ", split at " << split;
             EXPECT_EQ(index.byteCount(), c.store.size()) << c.what;
             EXPECT_EQ(index.cutCount(), qsizetype(c.cuts.size())) << c.what;
+        }
+    }
+}
+
+// A store read a few bytes at a time, as a save reads the store's blocks.
+class StoreInPieces : public SysexSource {
+public:
+    StoreInPieces(const QByteArray& bytes, const std::vector<qsizetype>& cuts, qsizetype pieceSize)
+        : m_bytes(bytes), m_cuts(cuts), m_pieceSize(pieceSize)
+    {
+    }
+
+    qsizetype length() const override { return m_bytes.size(); }
+    bool intact() const override { return true; }
+    const char* piece(qsizetype offset, qsizetype& count) const override
+    {
+        count = std::min(count, m_pieceSize - offset % m_pieceSize);
+        return m_bytes.constData() + offset;
+    }
+    qsizetype cutAfter(qsizetype offset) const override
+    {
+        const auto cut = std::upper_bound(m_cuts.begin(), m_cuts.end(), offset);
+        return cut == m_cuts.end() ? length() : *cut;
+    }
+    qint64 lineTimeAt(qsizetype offset) const override { return offset; }
+    qint64 clockStartUs() const override { return 0; }
+
+private:
+    QByteArray m_bytes;
+    std::vector<qsizetype> m_cuts;
+    qsizetype m_pieceSize;
+};
+
+TEST(SysexMessages, ASaveFindsTheMessagesTheIndexFindsWhateverThePieces)
+{
+    for (const IndexCase& c : IndexCases) {
+        for (const qsizetype pieceSize : {1, 2, 3, 64}) {
+            const StoreInPieces store(c.store, c.cuts, pieceSize);
+            SysexMessages messages(store);
+            std::vector<Found> found;
+            while (!messages.atEnd()) {
+                EXPECT_EQ(messages.nextTimeUs(), found.empty() ? 0 : found.back().offset + found.back().length);
+                const SysexMessages::Message message = messages.take();
+                found.push_back({message.offset, message.length, message.complete ? Whole : Open});
+            }
+            std::vector<Found> expected = c.expected;
+            // A save tells only whole messages from the others.
+            for (Found& message : expected)
+                message.ending = message.ending == Whole ? Whole : Open;
+            EXPECT_EQ(found, expected) << c.what << ", pieces of " << pieceSize;
         }
     }
 }
