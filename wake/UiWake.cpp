@@ -65,6 +65,10 @@ UiWake::~UiWake()
 
 void UiWake::raise()
 {
+    if (std::this_thread::get_id() == m_uiThread) {
+        raiseNow();
+        return;
+    }
     if (m_raised.exchange(true) || m_resting.load())
         return;
     signal();

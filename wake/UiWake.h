@@ -10,6 +10,7 @@ class UiBeat;
 
 #include <atomic>
 #include <functional>
+#include <thread>
 
 // The first raise after a quiet spell wakes the UI thread at once. A wake starts a beat: until a
 // beat passes without a raise, raises from other threads only mark the wake, and the UI thread
@@ -28,7 +29,8 @@ public:
     UiWake& operator=(const UiWake&) = delete;
 
     // Any thread, never blocks: signals only when neither raised already nor within a beat, so a
-    // stream of raises costs one system call per beat at most.
+    // stream of raises costs one system call per beat at most. On the UI thread itself, as
+    // raiseNow(): the beat paces the other threads.
     void raise();
     // UI thread: `onWake` runs again at the next pass of the event loop, beat or not (work that
     // could not finish in one pass, or that the UI thread itself queued).
@@ -47,6 +49,7 @@ private:
     void beatEnded();
 
     std::function<void()> m_onWake;
+    const std::thread::id m_uiThread = std::this_thread::get_id();
     UiBeat* m_beatHeard;
     std::atomic<bool> m_raised{false};
     // The descriptor was written since the last lower().
