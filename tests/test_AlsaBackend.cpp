@@ -423,7 +423,10 @@ TEST_F(AlsaBackendTest, AConnectionFromOurOutputToOurInputIsCut)
     snd_seq_port_subscribe_set_sender(subscription, &sender);
     snd_seq_port_subscribe_set_dest(subscription, &dest);
     ASSERT_EQ(snd_seq_subscribe_port(peer.handle(), subscription), 0);
-    EXPECT_TRUE(waitFor([&] { return !subscribed(peer.handle(), own, outputPort, own, inputPort); }));
+    // The input thread takes the connection away, then counts it.
+    EXPECT_TRUE(waitFor([&] {
+        return !subscribed(peer.handle(), own, outputPort, own, inputPort) && backend.cutLoopCount() == 1;
+    }));
     EXPECT_EQ(backend.cutLoopCount(), 1u);
     EXPECT_EQ(devices.losses().loopsCut, 1u);
     const unsigned char note[] = {0x90, 0x3C, 0x64};
